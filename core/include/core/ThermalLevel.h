@@ -1,0 +1,31 @@
+#pragma once
+
+#include <compare>
+#include <optional>
+
+namespace tavlin {
+
+// The machine's thermal pressure, ordered by raw value.
+class ThermalLevel {
+public:
+    enum Case : int { nominal = 0, fair = 1, serious = 2, critical = 3 };
+
+    constexpr ThermalLevel(Case value = nominal) : value_(value) {}
+
+    static constexpr std::optional<ThermalLevel> fromRawValue(int raw)
+    {
+        if (raw < nominal || raw > critical)
+            return std::nullopt;
+        return ThermalLevel(static_cast<Case>(raw));
+    }
+
+    constexpr int rawValue() const { return value_; }
+    constexpr Case value() const { return value_; }
+
+    friend constexpr auto operator<=>(ThermalLevel, ThermalLevel) = default;
+
+private:
+    Case value_;
+};
+
+} // namespace tavlin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavlin {
+
+// Reads of the system's power state that both programs need. Every path lies below `root`,
+// so that tests can point the reads at a fixture tree. Each call reads afresh.
+class SystemPower {
+public:
+    explicit SystemPower(std::string root = "/") : root_(std::move(root)) {}
+
+    // "SleepDisabled": sleep.target masked in effect. "AppleClamshellState": the lid is closed.
+    // Any other key, and anything unreadable, is absent.
+    std::optional<bool> rootDomainFlag(std::string_view key) const;
+    std::optional<bool> sleepDisabled() const { return rootDomainFlag("SleepDisabled"); }
+    std::optional<bool> lidClosed() const { return rootDomainFlag("AppleClamshellState"); }
+    // The kernel's boot identifier without its line end; empty when unreadable.
+    std::string bootSessionID() const;
+
+    // Whether one unit is masked in effect: the first of /etc and /run that holds it decides.
+    std::optional<bool> unitMasked(std::string_view unit) const;
+    // Whether one unit is masked at runtime (a /dev/null link in /run).
+    std::optional<bool> unitMaskedAtRuntime(std::string_view unit) const;
+
+    const std::string& root() const { return root_; }
+
+private:
+    std::string path(std::string_view relative) const;
+    std::optional<bool> maskedIn(std::string_view directory, std::string_view unit) const;
+    std::optional<bool> lidState() const;
+
+    std::string root_;
+};
+
+} // namespace tavlin

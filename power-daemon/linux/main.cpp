@@ -1,0 +1,95 @@
+#include "ConsoleUser.h"
+#include "DaemonOptions.h"
+#include "Listener.h"
+#include "SdEventQueue.h"
+#include "SleepSwitch.h"
+
+#include "daemon/PowerService.h"
+#include "ipc/FileIdentity.h"
+#include "ipc/PowerIdentity.h"
+#include "ipc/SystemPower.h"
+
+#include <climits>
+#include <csignal>
+#include <systemd/sd-daemon.h>
+#include <systemd/sd-event.h>
+#include <unistd.h>
+
+using namespace tavlin;
+
+namespace {
+
+std::string executablePath()
+{
+    char path[PATH_MAX] = {};
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
+}
+
+std::string below(const std::string& root, const std::string& path)
+{
+    return root == "/" ? path : root + path;
+}
+
+int onTerminate(sd_event_source*, const signalfd_siginfo*, void* data)
+{
+    static_cast<PowerService*>(data)->terminate();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (geteuid() != 0)
+        return 64;
+    const auto options = DaemonOptions::parse(argc, argv, TAVLIN_CLIENT_EXECUTABLE);
+    if (!options)
+        return 2;
+
+    const std::string executable = executablePath();
+    const std::optional<FileIdentity> launchIdentity = fileIdentity(executable);
+    const PowerIdentity& identity = PowerIdentity::build();
+
+    sd_event* event = nullptr;
+    if (sd_event_default(&event) < 0)
+        return 1;
+    SdEventQueue queue(event);
+
+    const SystemPower power(options->root);
+    const SleepSwitch sleepSwitch(options->root);
+    PowerService::Environment env;
+    env.authorize = [console = options->consoleUser](std::uint32_t uid) {
+        return consoleUserMayConnect(uid, console ? console : consoleUser());
+    };
+    env.setSleepDisabled = [sleepSwitch](bool disabled) { return sleepSwitch.set(disabled); };
+    env.sleepDisabled = [power] { return power.sleepDisabled(); };
+    env.record = SessionRecord(below(options->root, identity.recordPath()));
+    env.bootID = [power] { return power.bootSessionID(); };
+    env.isRoot = [] { return geteuid() == 0; };
+    env.grace = options->grace;
+    env.idleExit = options->idleExit;
+    env.exit = [event] { sd_event_exit(event, 0); };
+    env.isCurrent = [executable, launchIdentity] {
+        return !launchIdentity || fileIdentity(executable) == launchIdentity;
+    };
+    const auto service = PowerService::create(std::move(env), queue);
+
+    sigset_t terminate;
+    sigemptyset(&terminate);
+    sigaddset(&terminate, SIGTERM);
+    sigprocmask(SIG_BLOCK, &terminate, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    if (sd_event_add_signal(event, nullptr, SIGTERM, onTerminate, service.get()) < 0)
+        return 1;
+
+    // Without a socket from systemd there is no one to serve, but recovery still runs.
+    Listener listener(event, service, options->clientExecutable);
+    if (sd_listen_fds(1) == 1 && !listener.listen(SD_LISTEN_FDS_START))
+        return 1;
+
+    service->start();
+    sd_event_loop(event);
+    sd_event_unref(event);
+    return 0;
+}

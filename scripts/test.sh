@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds everything twice (warnings as errors; then ASan+UBSan) and runs every test in both
+# builds, then fuzzes the daemon's frame decoder for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${TAVLIN_FUZZ_SECONDS:-60}
+
+build() {
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVLIN_WERROR=ON "$@" >/dev/null
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+build build
+ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
+
+build build-asan -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 300
+
+bash scripts/fuzz.sh "$fuzz_seconds"

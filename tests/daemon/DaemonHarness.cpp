@@ -1,0 +1,198 @@
+#include "DaemonHarness.h"
+
+#include "daemon/SessionRecord.h"
+#include "ipc/PowerIdentity.h"
+#include "ipc/SystemPower.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <grp.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tavlin::testing {
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+Probe::Probe(const std::string& executable, const std::string& socket, uid_t uid)
+{
+    int input[2];
+    int output[2];
+    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
+        std::abort();
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(input[0], 0);
+        dup2(output[1], 1);
+        if (uid != 0) {
+            setgroups(0, nullptr);
+            if (setgid(uid) != 0 || setuid(uid) != 0)
+                _exit(126);
+        }
+        execl(executable.c_str(), executable.c_str(), socket.c_str(), nullptr);
+        _exit(127);
+    }
+    close(input[0]);
+    close(output[1]);
+    in_ = input[1];
+    out_ = fdopen(output[0], "r");
+}
+
+Probe::~Probe()
+{
+    if (in_ >= 0)
+        close(in_);
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (out_)
+        fclose(out_);
+}
+
+std::string Probe::line()
+{
+    char buffer[256];
+    if (!fgets(buffer, sizeof buffer, out_))
+        return {};
+    std::string text(buffer);
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+std::string Probe::ask(const std::string& command)
+{
+    const std::string text = command + "\n";
+    if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+        return {};
+    return line();
+}
+
+void Probe::kill(int signal)
+{
+    ::kill(pid_, signal);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+DaemonHarness::DaemonHarness()
+{
+    root_.installSleepTargets();
+    root_.write("proc/sys/kernel/random/boot_id", bootID() + "\n");
+    std::filesystem::create_directories(root_.path() / "var/lib");
+    socket_ = (root_.path() / "power.sock").string();
+    // The client executable must be root's and writable by no one else, and the console user
+    // must be able to run it.
+    probe_ = (root_.path() / "tavlin").string();
+    std::filesystem::copy_file(TAVLIN_PROBE, probe_);
+    chmod(probe_.c_str(), 0755);
+}
+
+DaemonHarness::~DaemonHarness()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string DaemonHarness::recordPath() const
+{
+    return root_.str() + PowerIdentity::build().recordPath();
+}
+
+void DaemonHarness::start(const std::vector<std::string>& extra)
+{
+    unlink(socket_.c_str());
+    std::vector<std::string> args{"/usr/bin/systemd-socket-activate", "-l", socket_, TAVLIN_DAEMON,
+                                  "--root", root_.str(), "--client", probe_,
+                                  "--console-uid", std::to_string(consoleUid)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const std::string logPath = (root_.path() / "daemon.log").string();
+    pid_ = fork();
+    if (pid_ == 0) {
+        // The socket must let the console user connect; the daemon checks every peer itself.
+        umask(0);
+        const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    // The tool reports once it listens; the socket then gets the mode the installed unit gives it.
+    const auto before = log().size();
+    waitFor([&] { return log().find("Listening on", before) != std::string::npos; });
+    chmod(socket_.c_str(), 0666);
+}
+
+std::optional<int> DaemonHarness::wait(std::chrono::milliseconds limit)
+{
+    int status = 0;
+    std::optional<int> result;
+    const bool ended = waitFor(
+        [&] {
+            const pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                result = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return true;
+            }
+            return false;
+        },
+        limit);
+    if (ended)
+        pid_ = -1;
+    return result;
+}
+
+void DaemonHarness::kill(int signal)
+{
+    ::kill(pid_, signal);
+}
+
+bool DaemonHarness::masked() const
+{
+    return SystemPower(root_.str()).sleepDisabled() == true;
+}
+
+std::optional<std::string> DaemonHarness::record() const
+{
+    return SessionRecord(recordPath()).load();
+}
+
+void DaemonHarness::maskOffline() const
+{
+    const std::string command = "/usr/bin/systemctl --root=" + root_.str()
+        + " --runtime mask sleep.target suspend.target hibernate.target hybrid-sleep.target"
+          " suspend-then-hibernate.target >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        std::abort();
+}
+
+std::string DaemonHarness::log() const
+{
+    std::ifstream in(root_.path() / "daemon.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace tavlin::testing

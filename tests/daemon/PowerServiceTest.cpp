@@ -1,0 +1,405 @@
+#include "VirtualQueue.h"
+
+#include "daemon/PowerService.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using namespace tavlin;
+using tavlin::testing::VirtualQueue;
+
+namespace {
+
+// A substitute environment whose switch and flag behave like a real machine's, with a record
+// in a temporary directory.
+struct Fixture {
+    std::filesystem::path directory;
+    VirtualQueue queue;
+    bool flag = false;                  // sleep disabled system-wide
+    std::optional<std::optional<bool>> flagRead; // what the flag read gives instead of `flag`
+    bool switchWorks = true;
+    bool root = true;
+    bool current = true;
+    std::string boot = "boot-1";
+    std::vector<bool> switched;         // every call of the sleep switch
+    int exits = 0;
+    std::uint32_t console = 501;
+    std::shared_ptr<PowerService> service;
+
+    Fixture()
+    {
+        char name[] = "/tmp/tavlin-service-XXXXXX";
+        directory = mkdtemp(name);
+    }
+    ~Fixture() { std::filesystem::remove_all(directory); }
+
+    std::string recordPath() const { return (directory / "state" / "app.tavlin.power.session").string(); }
+    void writeRecord(const std::string& text) const
+    {
+        std::filesystem::create_directories(directory / "state");
+        std::ofstream(recordPath(), std::ios::binary) << text;
+    }
+    std::optional<std::string> record() const { return SessionRecord(recordPath()).load(); }
+
+    PowerService& make(std::optional<double> idleExit = 60.0)
+    {
+        PowerService::Environment env;
+        env.authorize = [this](std::uint32_t uid) { return uid != 0 && uid == console; };
+        env.setSleepDisabled = [this](bool disabled) {
+            switched.push_back(disabled);
+            if (!switchWorks)
+                return false;
+            flag = disabled;
+            return true;
+        };
+        env.sleepDisabled = [this] { return flagRead ? *flagRead : std::optional<bool>(flag); };
+        env.record = SessionRecord(recordPath());
+        env.bootID = [this] { return boot; };
+        env.isRoot = [this] { return root; };
+        env.grace = 20.0;
+        env.idleExit = idleExit;
+        env.exit = [this] { ++exits; };
+        env.isCurrent = [this] { return current; };
+        service = PowerService::create(std::move(env), queue);
+        return *service;
+    }
+
+    // Sends a request and runs the queue until it has answered.
+    std::optional<bool> request(const Client& client, bool disabled)
+    {
+        std::optional<bool> answer;
+        client.setSleepDisabled(disabled, [&](bool value) { answer = value; });
+        queue.drain();
+        return answer;
+    }
+};
+
+} // namespace
+
+TEST(PowerService, ConnectionsAreNumberedFromOneAndNeverReused)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    auto b = service.accept(501);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->id(), 1);
+    EXPECT_EQ(b->id(), 2);
+    a->invalidate();
+    f.queue.drain();
+    auto c = service.accept(501);
+    EXPECT_EQ(c->id(), 3);
+    EXPECT_EQ(service.openConnections(), (std::set<int>{2, 3}));
+}
+
+TEST(PowerService, RefusesOtherUsersRootAndReplacedExecutable)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    EXPECT_EQ(service.accept(502), nullptr);
+    EXPECT_EQ(service.accept(0), nullptr);
+    EXPECT_TRUE(service.openConnections().empty());
+
+    f.current = false;
+    EXPECT_EQ(service.accept(501), nullptr);
+    f.queue.drain();
+    EXPECT_EQ(f.exits, 1) << "a replaced executable leaves once nothing is held";
+}
+
+TEST(PowerService, ReplacedExecutableStaysWhileARecordExists)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    ASSERT_EQ(f.request(*a, true), true);
+    f.current = false;
+    EXPECT_EQ(service.accept(501), nullptr);
+    f.queue.drain();
+    EXPECT_EQ(f.exits, 0);
+    EXPECT_EQ(f.request(*a, false), true) << "connections accepted earlier keep working";
+}
+
+TEST(PowerService, LastSuccessfulSwitchOffOwns)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    auto b = service.accept(501);
+    EXPECT_EQ(f.request(*a, true), true);
+    EXPECT_EQ(f.request(*b, true), true);
+    EXPECT_EQ(service.owner(), 2);
+    EXPECT_EQ(f.record(), "boot-1");
+
+    a->invalidate();
+    f.queue.drain();
+    EXPECT_TRUE(f.flag) << "a closing non-owner changes nothing";
+    EXPECT_EQ(f.record(), "boot-1");
+
+    b->invalidate();
+    f.queue.drain();
+    EXPECT_FALSE(f.flag);
+    EXPECT_EQ(f.record(), std::nullopt);
+    EXPECT_EQ(service.owner(), std::nullopt);
+}
+
+TEST(PowerService, AnyConnectionMayGiveSleepBack)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    auto b = service.accept(501);
+    EXPECT_EQ(f.request(*a, true), true);
+    EXPECT_EQ(f.request(*b, false), true);
+    EXPECT_FALSE(f.flag);
+    EXPECT_EQ(service.owner(), std::nullopt);
+    EXPECT_EQ(f.record(), std::nullopt);
+    const auto calls = f.switched.size();
+    a->invalidate();
+    f.queue.drain();
+    EXPECT_EQ(f.switched.size(), calls);
+}
+
+TEST(PowerService, RequestFailures)
+{
+    struct Case {
+        const char* name;
+        bool root;
+        bool switchWorks;
+        std::size_t expectedSwitchCalls;
+    };
+    const Case cases[] = {
+        {"not root", false, true, 0},
+        {"switch fails", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        PowerService& service = f.make();
+        auto a = service.accept(501);
+        auto b = service.accept(501);
+        ASSERT_EQ(f.request(*a, true), true);
+        f.root = c.root;
+        f.switchWorks = c.switchWorks;
+        const auto before = f.switched.size();
+        EXPECT_EQ(f.request(*b, true), false) << c.name;
+        EXPECT_EQ(f.request(*b, false), false) << c.name;
+        EXPECT_EQ(f.switched.size() - before, 2 * c.expectedSwitchCalls) << c.name;
+        EXPECT_EQ(service.owner(), 1) << c.name << ": ownership unchanged";
+        EXPECT_EQ(f.record(), "boot-1") << c.name << ": record unchanged";
+    }
+}
+
+TEST(PowerService, ReadyAnswersRootAndChangesNothing)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    std::optional<bool> answer;
+    a->ready([&](bool v) { answer = v; });
+    EXPECT_EQ(answer, true);
+    f.root = false;
+    a->ready([&](bool v) { answer = v; });
+    EXPECT_EQ(answer, false);
+    EXPECT_TRUE(f.switched.empty());
+    EXPECT_EQ(service.owner(), std::nullopt);
+}
+
+TEST(PowerService, OwnerClosingWhileSleepIsAlreadyOnOnlyClearsTheRecord)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    ASSERT_EQ(f.request(*a, true), true);
+    f.flag = false; // someone else switched sleep back on
+    a->invalidate();
+    f.queue.drain();
+    EXPECT_EQ(f.switched, std::vector<bool>{true});
+    EXPECT_EQ(f.record(), std::nullopt);
+    EXPECT_EQ(service.owner(), std::nullopt);
+}
+
+TEST(PowerService, UnreadableFlagCountsAsSleepOff)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    ASSERT_EQ(f.request(*a, true), true);
+    f.flagRead = std::optional<bool>{};
+    a->invalidate();
+    f.queue.drain();
+    EXPECT_EQ(f.switched, (std::vector<bool>{true, false}));
+}
+
+TEST(PowerService, FailingGiveBackKeepsTheRecordAndTheDaemon)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    ASSERT_EQ(f.request(*a, true), true);
+    f.switchWorks = false;
+    a->invalidate();
+    f.queue.drain();
+    EXPECT_EQ(service.owner(), std::nullopt);
+    EXPECT_EQ(f.record(), "boot-1");
+    f.queue.advance(600);
+    EXPECT_EQ(f.exits, 0) << "a present record keeps the daemon running";
+}
+
+TEST(PowerService, IdleExitAfterSixtySecondsAndAConnectionAtFiftyNineCancelsIt)
+{
+    {
+        Fixture f;
+        PowerService& service = f.make();
+        service.start();
+        f.queue.advance(59.9);
+        EXPECT_EQ(f.exits, 0);
+        f.queue.advance(0.1);
+        EXPECT_EQ(f.exits, 1);
+        EXPECT_TRUE(f.switched.empty()) << "no record: no sleep switch";
+    }
+    {
+        Fixture f;
+        PowerService& service = f.make();
+        service.start();
+        f.queue.advance(59);
+        auto a = service.accept(501);
+        f.queue.advance(120);
+        EXPECT_EQ(f.exits, 0);
+        a->invalidate();
+        f.queue.advance(59.9);
+        EXPECT_EQ(f.exits, 0);
+        f.queue.advance(0.1);
+        EXPECT_EQ(f.exits, 1) << "every closed connection reschedules the exit";
+    }
+    {
+        Fixture f;
+        PowerService& service = f.make(std::nullopt);
+        service.start();
+        f.queue.advance(3600);
+        EXPECT_EQ(f.exits, 0) << "no idle exit configured";
+    }
+}
+
+TEST(PowerService, RecoveryOfARecordFromAnotherBoot)
+{
+    struct Case {
+        const char* name;
+        std::string stored;
+        bool flag;
+        std::vector<bool> expectedSwitch;
+    };
+    const Case cases[] = {
+        {"other boot, sleep off", "boot-0", true, {false}},
+        {"other boot, sleep already on", "boot-0", false, {}},
+        {"line end after the identifier", "boot-1\n", true, {false}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.writeRecord(c.stored);
+        f.flag = c.flag;
+        PowerService& service = f.make();
+        service.start();
+        f.queue.drain();
+        EXPECT_EQ(f.switched, c.expectedSwitch) << c.name;
+        EXPECT_EQ(f.record(), std::nullopt) << c.name << ": given back at once, no grace";
+        f.queue.advance(60);
+        EXPECT_EQ(f.exits, 1) << c.name;
+    }
+}
+
+TEST(PowerService, RecoveryGraceForARecordOfThisBoot)
+{
+    Fixture f;
+    f.writeRecord("boot-1");
+    f.flag = true;
+    PowerService& service = f.make();
+    service.start();
+    f.queue.advance(19.9);
+    EXPECT_TRUE(f.switched.empty());
+    f.queue.advance(0.1);
+    EXPECT_EQ(f.switched, std::vector<bool>{false});
+    EXPECT_EQ(f.record(), std::nullopt);
+    f.queue.advance(59.9);
+    EXPECT_EQ(f.exits, 0);
+    f.queue.advance(0.1);
+    EXPECT_EQ(f.exits, 1) << "exits 60 s after the give-back";
+}
+
+TEST(PowerService, RecoveryGraceReclaimedByTheApplication)
+{
+    Fixture f;
+    f.writeRecord("boot-1");
+    f.flag = true;
+    PowerService& service = f.make();
+    service.start();
+    f.queue.advance(10);
+    auto a = service.accept(501);
+    ASSERT_EQ(f.request(*a, true), true);
+    f.queue.advance(30);
+    EXPECT_EQ(f.switched, std::vector<bool>{true});
+    EXPECT_TRUE(f.flag);
+    EXPECT_EQ(service.owner(), 1);
+}
+
+TEST(PowerService, EmptyBootIdentifiersCompareEqual)
+{
+    Fixture f;
+    f.boot = "";
+    f.writeRecord("");
+    f.flag = true;
+    PowerService& service = f.make();
+    service.start();
+    f.queue.drain();
+    EXPECT_TRUE(f.switched.empty()) << "grace path";
+    f.queue.advance(20);
+    EXPECT_EQ(f.switched, std::vector<bool>{false});
+}
+
+TEST(PowerService, Termination)
+{
+    {
+        Fixture f;
+        PowerService& service = f.make();
+        service.terminate();
+        EXPECT_EQ(f.exits, 1);
+        EXPECT_TRUE(f.switched.empty()) << "nothing held: exit without the switch";
+    }
+    for (bool switchWorks : {true, false}) {
+        Fixture f;
+        PowerService& service = f.make();
+        auto a = service.accept(501);
+        ASSERT_EQ(f.request(*a, true), true);
+        f.switchWorks = switchWorks;
+        service.terminate();
+        EXPECT_EQ(f.switched, (std::vector<bool>{true, false}));
+        EXPECT_EQ(f.exits, 1) << "exits whatever the give-back's outcome";
+        EXPECT_EQ(f.record().has_value(), !switchWorks);
+        EXPECT_EQ(service.owner(), std::nullopt);
+    }
+    {
+        Fixture f;
+        f.writeRecord("boot-1");
+        f.flag = true;
+        PowerService& service = f.make();
+        service.terminate();
+        EXPECT_EQ(f.switched, std::vector<bool>{false}) << "a record alone is held too";
+    }
+}
+
+TEST(PowerService, ClientOutlivingTheServiceAnswersFalse)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    f.service.reset();
+    std::optional<bool> ready, set;
+    a->ready([&](bool v) { ready = v; });
+    a->setSleepDisabled(true, [&](bool v) { set = v; });
+    a->invalidate();
+    f.queue.drain();
+    EXPECT_EQ(ready, false);
+    EXPECT_EQ(set, false);
+}

@@ -1,0 +1,56 @@
+#include "FixtureRoot.h"
+#include "SleepSwitch.h"
+
+#include "ipc/SystemPower.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavlin;
+using tavlin::testing::FixtureRoot;
+
+TEST(SleepSwitch, Arguments)
+{
+    const SleepSwitch production;
+    EXPECT_EQ(production.arguments(true),
+              (std::vector<std::string>{"/usr/bin/systemctl", "--runtime", "mask", "sleep.target",
+                                        "suspend.target", "hibernate.target", "hybrid-sleep.target",
+                                        "suspend-then-hibernate.target"}));
+    EXPECT_EQ(production.arguments(false)[2], "unmask");
+    EXPECT_EQ(SleepSwitch("/tmp/x").arguments(true)[1], "--root=/tmp/x");
+}
+
+TEST(SleepSwitch, MasksAndUnmasksWithTheRealTool)
+{
+    FixtureRoot root;
+    root.installSleepTargets();
+    const SleepSwitch sleepSwitch(root.str());
+    const SystemPower power(root.str());
+    ASSERT_TRUE(sleepSwitch.set(true));
+    EXPECT_EQ(power.sleepDisabled(), true);
+    for (const std::string& target : SleepSwitch::targets())
+        EXPECT_EQ(power.unitMasked(target), true) << target;
+    ASSERT_TRUE(sleepSwitch.set(false));
+    EXPECT_EQ(power.sleepDisabled(), false);
+    EXPECT_TRUE(sleepSwitch.set(false)) << "switching on twice is harmless";
+}
+
+TEST(SleepSwitch, AdministratorUnitBeatsTheRuntimeMaskAndOursIsUndone)
+{
+    FixtureRoot root;
+    root.installSleepTargets();
+    root.write("etc/systemd/system/suspend.target", "[Unit]\nDescription=admin\n");
+    const SleepSwitch sleepSwitch(root.str());
+    const SystemPower power(root.str());
+    EXPECT_FALSE(sleepSwitch.set(true));
+    EXPECT_EQ(power.unitMaskedAtRuntime("sleep.target"), false) << "our own masks are taken back";
+}
+
+TEST(SleepSwitch, FailingToolReportsFailure)
+{
+    FixtureRoot root;
+    root.installSleepTargets();
+    root.write("run/systemd/system", "not a directory");
+    EXPECT_FALSE(SleepSwitch(root.str()).set(true));
+    EXPECT_FALSE(SleepSwitch("/", "/nonexistent/systemctl").set(false)) << "tool that cannot start";
+    EXPECT_FALSE(SleepSwitch(root.str(), "/bin/false").set(false)) << "non-zero status";
+}
