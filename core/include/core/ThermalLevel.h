@@ -1,6 +1,5 @@
 #pragma once
 
-#include <compare>
 #include <optional>
 
 namespace tavlin {
@@ -22,7 +21,13 @@ public:
     constexpr int rawValue() const { return value_; }
     constexpr Case value() const { return value_; }
 
-    friend constexpr auto operator<=>(ThermalLevel, ThermalLevel) = default;
+    // Spelled out rather than defaulted: Qt's moc reads these headers and cannot parse <compare>.
+    friend constexpr bool operator==(ThermalLevel a, ThermalLevel b) { return a.value_ == b.value_; }
+    friend constexpr bool operator!=(ThermalLevel a, ThermalLevel b) { return a.value_ != b.value_; }
+    friend constexpr bool operator<(ThermalLevel a, ThermalLevel b) { return a.value_ < b.value_; }
+    friend constexpr bool operator<=(ThermalLevel a, ThermalLevel b) { return a.value_ <= b.value_; }
+    friend constexpr bool operator>(ThermalLevel a, ThermalLevel b) { return a.value_ > b.value_; }
+    friend constexpr bool operator>=(ThermalLevel a, ThermalLevel b) { return a.value_ >= b.value_; }
 
 private:
     Case value_;
