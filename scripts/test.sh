@@ -18,6 +18,11 @@ build() {
 build build
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
 
+# Benchmarks are measured, not asserted: run them once so they keep working, and show figures.
+if [ "$(id -u)" -eq 0 ]; then
+    ./build/tests/daemon/daemon_bench 2>/dev/null
+fi
+
 build build-asan -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 300

@@ -90,7 +90,7 @@ void Probe::kill(int signal)
     pid_ = -1;
 }
 
-DaemonHarness::DaemonHarness()
+DaemonHarness::DaemonHarness(const std::string& client)
 {
     root_.installSleepTargets();
     root_.write("proc/sys/kernel/random/boot_id", bootID() + "\n");
@@ -99,7 +99,7 @@ DaemonHarness::DaemonHarness()
     // The client executable must be root's and writable by no one else, and the console user
     // must be able to run it.
     probe_ = (root_.path() / "tavlin").string();
-    std::filesystem::copy_file(TAVLIN_PROBE, probe_);
+    std::filesystem::copy_file(client, probe_);
     chmod(probe_.c_str(), 0755);
 }
 

@@ -43,7 +43,8 @@ private:
 // with the real systemctl --root as its sleep switch.
 class DaemonHarness {
 public:
-    DaemonHarness();
+    // `client` is the executable the daemon accepts; a copy of it is made in the fixture root.
+    explicit DaemonHarness(const std::string& client = TAVLIN_PROBE);
     ~DaemonHarness();
 
     FixtureRoot& root() { return root_; }

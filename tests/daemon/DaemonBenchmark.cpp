@@ -1,0 +1,219 @@
+// Measures the real daemon: the first reply when it is started on demand, the round trip of a
+// request, and its peak memory. Run as root: `daemon_bench`. The client side runs in a child
+// process as the console user, which the daemon accepts because it is this very executable.
+
+#include "DaemonHarness.h"
+
+#include "SleepSwitch.h"
+
+#include "ipc/PowerProtocol.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace tavlin::PowerProtocol;
+using namespace tavlin::testing;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::string self()
+{
+    char path[PATH_MAX] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return std::string(path, static_cast<std::size_t>(n > 0 ? n : 0));
+}
+
+struct Connection {
+    int fd = -1;
+    Decoder decoder;
+    std::uint32_t number = 0;
+
+    bool open(const std::string& socketPath)
+    {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return false;
+        Message m;
+        return receive(m) && std::holds_alternative<Hello>(m) && send(encode(Hello{}));
+    }
+    bool send(const std::string& bytes) const
+    {
+        return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    bool receive(Message& m)
+    {
+        for (;;) {
+            const auto status = decoder.next(m);
+            if (status == Decoder::Status::message)
+                return true;
+            if (status == Decoder::Status::malformed)
+                return false;
+            char buffer[128];
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got <= 0)
+                return false;
+            decoder.feed(buffer, static_cast<std::size_t>(got));
+        }
+    }
+    bool request(Selector selector, bool disabled)
+    {
+        if (!send(encode(Request{++number, selector, disabled})))
+            return false;
+        Message m;
+        return receive(m) && std::holds_alternative<Reply>(m) && std::get<Reply>(m).value;
+    }
+};
+
+double microsecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// The client side, in the child: prints one line of microsecond figures.
+int clientMain(const std::string& mode, const std::string& socketPath, int rounds)
+{
+    Connection c;
+    const auto start = Clock::now();
+    if (!c.open(socketPath))
+        return 3;
+    if (mode == "first") {
+        if (!c.request(Selector::ready, false))
+            return 4;
+        std::printf("%f\n", microsecondsSince(start));
+        return 0;
+    }
+    double total = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t = Clock::now();
+        if (!c.request(mode == "ready" ? Selector::ready : Selector::setSleepDisabled, mode == "off")
+            || (mode == "pair" && !c.request(Selector::setSleepDisabled, false)))
+            return 4;
+        total += microsecondsSince(t);
+    }
+    std::printf("%f\n", total / rounds);
+    return 0;
+}
+
+// Runs this executable as the console user in client mode and gives its figure.
+double runClient(const DaemonHarness& daemon, const std::string& mode, int rounds = 1)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        std::abort();
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        if (setgid(consoleUid) != 0 || setuid(consoleUid) != 0)
+            _exit(126);
+        const std::string exe = daemon.probeExecutable();
+        const std::string count = std::to_string(rounds);
+        execl(exe.c_str(), exe.c_str(), "--client", mode.c_str(), daemon.socket().c_str(), count.c_str(), nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    char buffer[64] = {};
+    const ssize_t got = read(out[0], buffer, sizeof buffer - 1);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return std::atof(buffer);
+}
+
+long peakResidentKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long value = -1;
+    while (status >> key) {
+        if (key == "VmHWM:") {
+            status >> value;
+            break;
+        }
+    }
+    return value;
+}
+
+void FirstReplyOnDemand(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DaemonHarness daemon(self());
+        daemon.start();
+        const double us = runClient(daemon, "first");
+        if (us < 0) {
+            state.SkipWithError("client failed");
+            return;
+        }
+        state.SetIterationTime(us / 1e6);
+        daemon.kill(SIGKILL);
+        daemon.wait();
+    }
+}
+
+void RoundTrip(benchmark::State& state, const char* mode)
+{
+    DaemonHarness daemon(self());
+    daemon.start();
+    for (auto _ : state) {
+        const double us = runClient(daemon, mode, 50);
+        if (us < 0) {
+            state.SkipWithError("client failed");
+            return;
+        }
+        state.SetIterationTime(us / 1e6);
+    }
+    state.counters["daemon_peak_rss_KiB"] = static_cast<double>(peakResidentKiB(daemon.pid()));
+    daemon.kill(SIGTERM);
+    daemon.wait();
+}
+
+// The sleep switch alone, as the daemon runs it: to subtract from the pair's round trip.
+void SleepToolAlone(benchmark::State& state)
+{
+    FixtureRoot root;
+    root.installSleepTargets();
+    const tavlin::SleepSwitch sleepSwitch(root.str());
+    for (auto _ : state) {
+        const auto t = Clock::now();
+        if (!sleepSwitch.set(true) || !sleepSwitch.set(false)) {
+            state.SkipWithError("systemctl failed");
+            return;
+        }
+        state.SetIterationTime(microsecondsSince(t) / 1e6);
+    }
+}
+
+} // namespace
+
+BENCHMARK(FirstReplyOnDemand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK_CAPTURE(RoundTrip, ready, "ready")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
+BENCHMARK_CAPTURE(RoundTrip, switchOffAndOn, "pair")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SleepToolAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::string(argv[1]) == "--client")
+        return clientMain(argv[2], argv[3], std::atoi(argv[4]));
+    if (geteuid() != 0) {
+        std::fprintf(stderr, "daemon_bench needs root\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
