@@ -1,0 +1,257 @@
+#include "SessionController.h"
+
+#include "core/SessionRules.h"
+#include "texts/Texts.h"
+#include "Translations.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+namespace tavlin {
+
+SessionController::SessionController(Dependencies d, QObject* parent)
+    : QObject(parent),
+      preferences_(*d.preferences),
+      service_(*d.service),
+      admin_(*d.admin),
+      notifier_(*d.notifier),
+      clock_(*d.clock),
+      power_(std::move(d.power)),
+      system_(std::move(d.system)),
+      display_(std::move(d.display)),
+      source_(std::move(d.source)),
+      sleepFlag_(std::move(d.sleepFlag))
+{
+    now_ = clock_.now();
+    refresh();
+    const std::weak_ptr<bool> alive = alive_;
+    power_->setOnInterrupted([this, alive] {
+        if (alive.expired())
+            return;
+        later([this] { serviceInterrupted(); });
+    });
+    scheduleTick();
+    observePreferences();
+}
+
+SessionController::~SessionController()
+{
+    *alive_ = false;
+}
+
+void SessionController::later(std::function<void()> work)
+{
+    const std::weak_ptr<bool> alive = alive_;
+    QMetaObject::invokeMethod(
+        this,
+        [alive, work = std::move(work)] {
+            if (!alive.expired())
+                work();
+        },
+        Qt::QueuedConnection);
+}
+
+void SessionController::detach(QCoro::Task<> task)
+{
+    // The task runs on by itself; nobody waits for it.
+    (void)task;
+}
+
+void SessionController::setProblem(std::optional<Problem> problem)
+{
+    assign(problem_, std::move(problem));
+}
+
+bool SessionController::problemIs(std::initializer_list<Problem::Kind> kinds) const
+{
+    if (!problem_)
+        return false;
+    for (Problem::Kind kind : kinds) {
+        if (problem_->kind() == kind)
+            return true;
+    }
+    return false;
+}
+
+void SessionController::scheduleTick()
+{
+    // Repeats every 2 seconds for the life of the engine; the first comes 2 seconds in.
+    const std::weak_ptr<bool> alive = alive_;
+    clock_.after(2.0, [this, alive] {
+        if (alive.expired())
+            return;
+        scheduleTick();
+        later([this] { tick(); });
+    });
+}
+
+void SessionController::refresh()
+{
+    assign(reading_, source_->read());
+    assign(sleepDisabled_, sleepFlag_());
+    // Sleep reads as on while nothing of ours is in flight: our own switch-off is over.
+    if (sleepDisabled_ == false && !applyingLid_ && !power_->holding())
+        disabledSleep_ = false;
+}
+
+void SessionController::start(std::optional<std::optional<Date>> endingAt)
+{
+    if (session_ || busy_)
+        return;
+    refresh();
+    if (const auto reason = SessionRules::blocker(preferences_.policy(), reading_)) {
+        setProblem(Problem::cannotStart(*reason));
+        return;
+    }
+    if (system_->hold()) {
+        setProblem(Problem::assertionFailed());
+        return;
+    }
+    const Date startedAt = clock_.now();
+    std::optional<Date> end;
+    if (endingAt)
+        end = *endingAt;
+    else if (const auto seconds = preferences_.length().seconds())
+        end = startedAt + *seconds;
+    SessionHistory history{end, false, false};
+    history.observe(reading_);
+    session_ = Session{startedAt, history, false, std::nullopt};
+    problem_.reset();
+    lidReport_.reset();
+    lid_ = LidTracker();
+    activity_ = true;
+    emit changed();
+    tick();
+    if (preferences_.closedLid())
+        later([this] { detach(applyLid(true)); });
+}
+
+void SessionController::tick()
+{
+    ++ticks_;
+    now_ = clock_.now();
+    emit changed();
+    refresh();
+    if (!session_) {
+        // While idle, look at the daemon's registration every 10 seconds.
+        if (ticks_ % 5 == 0)
+            service_.refresh();
+        return;
+    }
+    Session s = *session_;
+    s.history.observe(reading_);
+    if (s.lidApplied) {
+        if (reading_.lidClosed) {
+            if (const auto report = lid_.sample(*reading_.lidClosed, clock_.uptime())) {
+                lidReport_ = report;
+                emit changed();
+                if (preferences_.notifyLidReport())
+                    notifier_.post(tr("Кришку відкрито"), Texts::lidReport(*report));
+            }
+        }
+        // Someone switched sleep back on under us; an apply younger than 4 s is not judged.
+        if (sleepDisabled_ == false && !applyingLid_ && !releasingLid_
+            && now_ - s.lidAppliedAt.value_or(distantPast) > 4.0) {
+            s.lidApplied = false;
+            setProblem(Problem::sleepRestoredElsewhere());
+            later([this] {
+                detach([](SessionController* self) -> QCoro::Task<> { co_await self->giveSleepBack(); }(this));
+            });
+        }
+    }
+    session_ = s;
+    emit changed();
+
+    const Verdict verdict = SessionRules::evaluate(preferences_.policy(), reading_, s.history, now_);
+    if (const auto reason = verdict.stopReason()) {
+        const StopReason why = *reason;
+        later([this, why] { detach(stop(why)); });
+        return;
+    }
+    const bool keep = preferences_.keepDisplayOn();
+    const bool displayMaySleep = verdict.displayMaySleep();
+    displayLimited_ = keep && displayMaySleep;
+    emit changed();
+    assign(displayHeld_, display_->set(keep && !displayMaySleep));
+
+    // The automatic closed-lid apply.
+    if (preferences_.closedLid() && !s.lidApplied && !applyingLid_ && !releasingLid_
+        && !problemIs({Problem::Kind::sleepRestoredElsewhere}) && now_ >= nextAutoApply_) {
+        service_.refresh();
+        if (service_.state() == ServiceControl::State::enabled && !service_.legacyInstalled())
+            later([this] { detach(applyLid(false)); });
+        else if (service_.state() == ServiceControl::State::requiresApproval && !problem_)
+            setProblem(Problem::needsApproval());
+    }
+}
+
+QCoro::Task<> SessionController::stop(StopReason reason)
+{
+    if (!session_ || busy_)
+        co_return;
+    busy_ = true;
+    const Session old = *session_;
+    session_.reset();
+    system_->set(false);
+    display_->set(false);
+    displayHeld_ = false;
+    displayLimited_ = false;
+    activity_ = false;
+    emit changed();
+
+    // The closed-lid release: the one suspension of a stop.
+    if (problemIs({Problem::Kind::needsApproval, Problem::Kind::serviceUnavailable,
+                   Problem::Kind::sleepRestoredElsewhere}))
+        setProblem(std::nullopt);
+    if (old.lidApplied || power_->holding() || (disabledSleep_ && sleepFlag_() == true)) {
+        const bool back = co_await giveSleepBack();
+        if (back && problemIs({Problem::Kind::restoreFailed}))
+            setProblem(std::nullopt);
+        else if (!back)
+            setProblem(Problem::restoreFailed());
+    }
+
+    lastStop_ = Stop{reason, clock_.now(), preferences_.stopBelow()};
+    emit changed();
+    refresh();
+    if (problemIs({Problem::Kind::restoreFailed})) {
+        notifier_.post(tr("Не вдалося повернути звичайний сон"),
+                       tr("Mac не засне, доки сон не повернуть. Це можна зробити з паролем адміністратора."));
+    } else if (reason.isAutomatic() && preferences_.notifyAutoStop()) {
+        notifier_.post(tr("Mac знову може заснути"), Texts::reason(reason, preferences_.stopBelow()));
+    }
+    assign(busy_, false);
+}
+
+void SessionController::toggle()
+{
+    if (!isActive())
+        start();
+    else
+        later([this] { detach(stop(StopReason::manual)); });
+}
+
+void SessionController::powerSourcesChanged()
+{
+    later([this] { tick(); });
+}
+
+void SessionController::willSleep()
+{
+    later([this] {
+        if (session_ && session_->lidApplied)
+            lid_.slept();
+    });
+}
+
+void SessionController::didWake()
+{
+    later([this] { tick(); });
+}
+
+void SessionController::thermalChanged()
+{
+    later([this] { tick(); });
+}
+
+} // namespace tavlin

@@ -1,0 +1,155 @@
+// Closed-lid control: asking the daemon to switch system sleep off for the session and back on.
+
+#include "SessionController.h"
+
+#include "support/Await.h"
+
+namespace tavlin {
+
+QCoro::Task<> SessionController::applyLid(bool userInitiated)
+{
+    if (!session_)
+        co_return;
+    if (!preferences_.closedLid() || session_->lidApplied || applyingLid_ || releasingLid_)
+        co_return;
+    service_.refresh();
+    if (service_.legacyInstalled()) {
+        setProblem(Problem::legacyService());
+        co_return;
+    }
+    switch (service_.state()) {
+    case ServiceControl::State::requiresApproval:
+        setProblem(Problem::needsApproval());
+        if (userInitiated)
+            service_.openApprovalSettings();
+        co_return;
+    case ServiceControl::State::notRegistered:
+        if (!userInitiated) {
+            setProblem(Problem::needsApproval());
+            co_return;
+        }
+        co_await enableService();
+        if (service_.state() != ServiceControl::State::enabled)
+            co_return;
+        // Registration took a while: the session or the setting may be gone.
+        if (!session_ || !preferences_.closedLid() || session_->lidApplied || applyingLid_ || releasingLid_)
+            co_return;
+        break;
+    case ServiceControl::State::unavailable:
+        setProblem(Problem::serviceUnavailable());
+        co_return;
+    case ServiceControl::State::enabled:
+        break;
+    }
+
+    assign(applyingLid_, true);
+    const bool ok = co_await power_->setSleepDisabled(true);
+    if (!ok) {
+        setProblem(Problem::serviceUnavailable());
+        nextAutoApply_ = clock_.now() + 15.0;
+        assign(applyingLid_, false);
+        co_return;
+    }
+    disabledSleep_ = true;
+    nextAutoApply_ = distantPast;
+
+    // Give the switch a moment to show: at most 20 pauses of 50 ms, none once it reads off.
+    for (int round = 0; round < 20; ++round) {
+        if (sleepFlag_() != true)
+            co_await pause(clock_, 0.05);
+    }
+
+    if (!session_ || !preferences_.closedLid()) {
+        const bool back = co_await giveSleepBack();
+        if (!back)
+            setProblem(Problem::restoreFailed());
+        refresh();
+        assign(applyingLid_, false);
+        co_return;
+    }
+    session_->lidApplied = true;
+    session_->lidAppliedAt = clock_.now();
+    emit changed();
+    if (problemIs({Problem::Kind::registrationFailed, Problem::Kind::needsApproval,
+                   Problem::Kind::serviceUnavailable, Problem::Kind::legacyService,
+                   Problem::Kind::sleepRestoredElsewhere}))
+        setProblem(std::nullopt);
+    refresh();
+    assign(applyingLid_, false);
+}
+
+QCoro::Task<bool> SessionController::giveSleepBack()
+{
+    assign(releasingLid_, true);
+    bool back = co_await power_->setSleepDisabled(false);
+    if (!back) {
+        co_await pause(clock_, 0.5);
+        back = co_await power_->setSleepDisabled(false);
+    }
+    if (back)
+        disabledSleep_ = false;
+    assign(releasingLid_, false);
+    co_return back;
+}
+
+QCoro::Task<> SessionController::releaseLid()
+{
+    if (!session_)
+        co_return;
+    if (!session_->lidApplied && !power_->holding())
+        co_return;
+    if (releasingLid_)
+        co_return;
+    const bool back = co_await giveSleepBack();
+    if (back) {
+        if (session_) {
+            session_->lidApplied = false;
+            emit changed();
+        }
+    } else {
+        setProblem(Problem::restoreFailed());
+    }
+    refresh();
+}
+
+void SessionController::reapplyLid()
+{
+    setProblem(std::nullopt);
+    later([this] { detach(applyLid(true)); });
+}
+
+QCoro::Task<> SessionController::enableService()
+{
+    const std::optional<ServiceFailure> failure = co_await service_.enable();
+    if (failure) {
+        if (failure->kind() == ServiceFailure::Kind::legacyService)
+            setProblem(Problem::legacyService());
+        else
+            setProblem(Problem::registrationFailed(failure->description()));
+        co_return;
+    }
+    switch (service_.state()) {
+    case ServiceControl::State::enabled:
+        later([this] { detach(applyLid(true)); });
+        break;
+    case ServiceControl::State::requiresApproval:
+        if (session_ && preferences_.closedLid())
+            setProblem(Problem::needsApproval());
+        break;
+    case ServiceControl::State::notRegistered:
+    case ServiceControl::State::unavailable:
+        break;
+    }
+}
+
+void SessionController::serviceInterrupted()
+{
+    // The daemon gives sleep back by itself once our connection is gone; ask again.
+    if (!session_ || !session_->lidApplied)
+        return;
+    session_->lidApplied = false;
+    emit changed();
+    later([this] { detach(applyLid(false)); });
+}
+
+} // namespace tavlin

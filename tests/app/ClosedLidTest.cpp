@@ -1,0 +1,292 @@
+#include "EngineFixture.h"
+
+using namespace tavlin;
+using namespace tavlin::testing;
+
+class ClosedLid : public EngineTest {
+protected:
+    ClosedLid() { preferences.setClosedLid(true); }
+};
+
+TEST_F(ClosedLid, ApplySucceeds)
+{
+    SessionController& e = engine();
+    power->manual = true;
+    e.start();
+    settle();
+    EXPECT_TRUE(e.applyingLid());
+    EXPECT_TRUE(e.lidPending());
+    EXPECT_TRUE(e.lidInUse());
+    power->answer(true);
+    settle();
+    EXPECT_TRUE(e.session()->lidApplied);
+    EXPECT_EQ(e.session()->lidAppliedAt, clock.wall) << "the flag showed at once: no pause";
+    EXPECT_FALSE(e.applyingLid());
+    EXPECT_FALSE(e.lidPending());
+    EXPECT_TRUE(e.disabledSleep());
+    EXPECT_FALSE(e.sleepDisabledElsewhere());
+
+    e.toggle();
+    power->manual = false;
+    clock.advance(1);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(e.disabledSleep());
+    EXPECT_FALSE(flag.value_or(true));
+}
+
+TEST_F(ClosedLid, RefusedApplyPausesTheAutomaticOneForFifteenSeconds)
+{
+    initialAnswers = {false};
+    SessionController& e = engine();
+    e.start();
+    settle();
+    EXPECT_EQ(e.problem(), Problem::serviceUnavailable());
+    EXPECT_FALSE(e.session()->lidApplied);
+    clock.advance(14.5);
+    EXPECT_EQ(power->requests.size(), 1u) << "ticks within 15 s start no apply";
+    clock.advance(2.1);
+    EXPECT_EQ(power->requests.size(), 2u);
+    EXPECT_TRUE(e.session()->lidApplied);
+    EXPECT_EQ(e.problem(), std::nullopt) << "a successful apply clears serviceUnavailable";
+}
+
+TEST_F(ClosedLid, WaitsForTheSwitchToShowAtMostASecond)
+{
+    SessionController& e = engine();
+    power->onSwitched = nullptr; // the flag never shows sleep off
+    const Date started = clock.wall;
+    e.start();
+    clock.advance(0.5);
+    EXPECT_TRUE(e.applyingLid());
+    clock.advance(0.6);
+    EXPECT_FALSE(e.applyingLid());
+    EXPECT_TRUE(e.session()->lidApplied);
+    EXPECT_NEAR(*e.session()->lidAppliedAt - started, 1.0, 0.06);
+}
+
+TEST_F(ClosedLid, NoLongerWantedDuringTheWaitGivesSleepBack)
+{
+    for (bool stopSession : {true, false}) {
+        SCOPED_TRACE(stopSession ? "session stopped" : "setting switched off");
+        SessionController& e = engine();
+        power->onSwitched = nullptr;
+        preferences.setClosedLid(true);
+        e.start();
+        clock.advance(0.3);
+        ASSERT_TRUE(e.applyingLid());
+        if (stopSession)
+            e.toggle();
+        else
+            preferences.setClosedLid(false);
+        clock.advance(2);
+        EXPECT_FALSE(e.applyingLid());
+        if (!stopSession) {
+            EXPECT_FALSE(e.session()->lidApplied);
+        }
+        EXPECT_EQ(power->requests.back(), false);
+        clock.advance(30);
+        controller.reset();
+    }
+}
+
+TEST_F(ClosedLid, RegistrationStates)
+{
+    struct Case {
+        const char* name;
+        ServiceControl::State state;
+        bool legacy;
+        std::optional<Problem> expected;
+        int approvalsOpened;
+    };
+    const Case cases[] = {
+        {"approval, user", ServiceControl::State::requiresApproval, false, Problem::needsApproval(), 1},
+        {"unavailable", ServiceControl::State::unavailable, false, Problem::serviceUnavailable(), 0},
+        {"legacy", ServiceControl::State::enabled, true, Problem::legacyService(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service = FakeService();
+        service.current = c.state;
+        service.legacy = c.legacy;
+        SessionController& e = engine();
+        e.start();
+        settle();
+        EXPECT_EQ(e.problem(), c.expected);
+        EXPECT_EQ(service.approvalsOpened, c.approvalsOpened);
+        EXPECT_TRUE(power->requests.empty());
+        e.toggle();
+        clock.advance(30);
+        controller.reset();
+    }
+}
+
+TEST_F(ClosedLid, AutomaticApplyWithApprovalPendingOnlySetsTheProblem)
+{
+    preferences.setClosedLid(false);
+    service.current = ServiceControl::State::requiresApproval;
+    SessionController& e = engine();
+    e.start();
+    preferences.setClosedLid(true);
+    settle();
+    ASSERT_EQ(service.approvalsOpened, 1) << "switching the setting on is the user's apply";
+    e.reapplyLid();
+    settle();
+    EXPECT_EQ(service.approvalsOpened, 2);
+    // Now the tick: with no problem shown it sets needsApproval, and opens nothing.
+    controller->reapplyLid();
+    settle();
+    clock.advance(2.1);
+    EXPECT_EQ(e.problem(), Problem::needsApproval());
+}
+
+TEST_F(ClosedLid, NotRegisteredRegistersOnTheUsersWordOnly)
+{
+    service.current = ServiceControl::State::notRegistered;
+    SessionController& e = engine();
+    e.start();
+    clock.advance(1.5);
+    EXPECT_EQ(service.enables, 1);
+    EXPECT_TRUE(e.session()->lidApplied) << "registered, then applied";
+
+    e.toggle();
+    clock.advance(1);
+    service.current = ServiceControl::State::notRegistered;
+    service.enableFailure = ServiceFailure::cancelled();
+    e.start();
+    clock.advance(1);
+    EXPECT_EQ(e.problem(), Problem::registrationFailed(QString::fromUtf8("Дію скасовано.")));
+    clock.advance(2.1);
+    EXPECT_EQ(service.enables, 2) << "the automatic apply never registers";
+}
+
+TEST_F(ClosedLid, SleepRestoredElsewhere)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    ASSERT_TRUE(e.session()->lidApplied);
+    flag = false; // someone switched sleep back on
+    clock.advance(3.95);
+    EXPECT_TRUE(e.session()->lidApplied) << "an apply younger than 4 s is not judged";
+    clock.advance(2.1);
+    EXPECT_FALSE(e.session()->lidApplied);
+    EXPECT_EQ(e.problem(), Problem::sleepRestoredElsewhere());
+    EXPECT_EQ(power->requests.back(), false) << "the daemon's hold is given back";
+    const auto asked = power->requests.size();
+    clock.advance(20);
+    EXPECT_EQ(power->requests.size(), asked) << "no automatic re-apply while that problem stands";
+    EXPECT_EQ(e.iconState(), IconState::attention);
+}
+
+TEST_F(ClosedLid, GiveBackRetriesOnceAfterHalfASecond)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    power->answers = {false, true};
+    e.toggle();
+    clock.advance(0.4);
+    EXPECT_TRUE(e.busy());
+    clock.advance(0.2);
+    EXPECT_FALSE(e.busy());
+    EXPECT_EQ(e.problem(), std::nullopt);
+    EXPECT_FALSE(e.disabledSleep());
+
+    e.start();
+    clock.advance(0.1);
+    power->answers = {false, false};
+    preferences.setNotifyAutoStop(false);
+    e.toggle();
+    clock.advance(1);
+    EXPECT_EQ(e.problem(), Problem::restoreFailed());
+    EXPECT_TRUE(e.disabledSleep());
+    EXPECT_EQ(e.iconState(), IconState::attention);
+    ASSERT_FALSE(notifier.posts.empty());
+    EXPECT_EQ(notifier.posts.back().first, QString::fromUtf8("Не вдалося повернути звичайний сон"));
+
+    // restoreFailed stays through a later successful apply.
+    e.start();
+    EXPECT_EQ(e.problem(), std::nullopt) << "a successful start clears it";
+}
+
+TEST_F(ClosedLid, StopWithoutClosedLidWorkDoesNotContactTheDaemon)
+{
+    preferences.setClosedLid(false);
+    SessionController& e = engine();
+    e.start();
+    e.toggle();
+    clock.advance(1);
+    EXPECT_TRUE(power->requests.empty());
+}
+
+TEST_F(ClosedLid, InterruptionReappliesOnlyDuringClosedLidWork)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    ASSERT_TRUE(e.session()->lidApplied);
+    power->isHolding = false;
+    power->interrupted();
+    settle();
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(e.session()->lidApplied);
+
+    e.toggle();
+    clock.advance(1);
+    const auto asked = power->requests.size();
+    power->interrupted();
+    settle();
+    EXPECT_EQ(power->requests.size(), asked);
+}
+
+TEST_F(ClosedLid, LidReportFromTicks)
+{
+    preferences.setNotifyLidReport(true);
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    setReading({.battery = 80, .lidClosed = true});
+    clock.advance(2.0);
+    clock.advance(2.0);
+    clock.advance(2.0);
+    setReading({.battery = 80, .lidClosed = false});
+    clock.advance(2.0);
+    ASSERT_TRUE(e.lidReport());
+    EXPECT_EQ(e.lidReport(), LidReport::worked(4));
+    ASSERT_FALSE(notifier.posts.empty());
+    EXPECT_EQ(notifier.posts.back().first, QString::fromUtf8("Кришку відкрито"));
+
+    setReading({.battery = 80, .lidClosed = true});
+    clock.advance(2.0);
+    e.willSleep();
+    settle();
+    clock.advance(2.0);
+    setReading({.battery = 80, .lidClosed = false});
+    clock.advance(2.0);
+    EXPECT_EQ(e.lidReport(), LidReport::slept());
+}
+
+TEST_F(ClosedLid, IdleTicksReadTheRegistrationEveryFifthTick)
+{
+    SessionController& e = engine();
+    const int before = service.refreshes;
+    clock.advance(8.1);
+    EXPECT_EQ(service.refreshes, before) << "ticks 1 to 4";
+    clock.advance(2.0);
+    EXPECT_EQ(service.refreshes, before + 1) << "tick 5";
+    clock.advance(10.0);
+    EXPECT_EQ(service.refreshes, before + 2) << "tick 10";
+    EXPECT_EQ(e.ticks(), 10);
+}
+
+TEST_F(ClosedLid, LidInUseWhileTheClientStillHolds)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    flag = false;
+    clock.advance(6);
+    EXPECT_FALSE(e.session()->lidApplied);
+    power->isHolding = true;
+    EXPECT_TRUE(e.lidInUse());
+}

@@ -1,0 +1,216 @@
+#pragma once
+
+#include "services/AdminScript.h"
+#include "services/Assertion.h"
+#include "services/Notifications.h"
+#include "services/PowerReader.h"
+#include "services/ServiceControl.h"
+#include "services/SleepService.h"
+#include "support/Await.h"
+#include "support/Clock.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+
+#include <cmath>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tavlin::testing {
+
+// Runs everything the main loop has queued, including what that work queues in turn.
+inline void settle()
+{
+    for (int round = 0; round < 50; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+// Virtual time in whole milliseconds: timers run only when the test advances the clock.
+class FakeClock final : public Clock {
+public:
+    Date wall = 1'800'000'000.0;
+    double up = 1000.0;
+
+    Date now() const override { return wall; }
+    double uptime() const override { return up; }
+    void after(double seconds, std::function<void()> work) override
+    {
+        const auto delay = static_cast<long long>(std::llround(seconds * 1000.0));
+        timers_.emplace(std::pair{elapsed_ + std::max(0LL, delay), sequence_++}, std::move(work));
+    }
+
+    // Moves time on in small steps, running due timers and the main loop as it goes.
+    void advance(double seconds, long long stepMs = 50)
+    {
+        const long long until = elapsed_ + std::llround(seconds * 1000.0);
+        settle();
+        while (elapsed_ < until) {
+            runUntil(std::min(until, elapsed_ + stepMs));
+            settle();
+        }
+    }
+
+private:
+    void runUntil(long long time)
+    {
+        while (!timers_.empty() && timers_.begin()->first.first <= time) {
+            auto item = timers_.extract(timers_.begin());
+            move(item.key().first);
+            item.mapped()();
+        }
+        move(time);
+    }
+    void move(long long time)
+    {
+        if (time <= elapsed_)
+            return;
+        const double delta = static_cast<double>(time - elapsed_) / 1000.0;
+        elapsed_ = time;
+        wall = wallStart_ + static_cast<double>(elapsed_) / 1000.0;
+        up = upStart_ + static_cast<double>(elapsed_) / 1000.0;
+        (void)delta;
+    }
+
+    const Date wallStart_ = 1'800'000'000.0;
+    const double upStart_ = 1000.0;
+    long long elapsed_ = 0;
+    unsigned long sequence_ = 0;
+    std::multimap<std::pair<long long, unsigned long>, std::function<void()>> timers_;
+};
+
+// The daemon link: answers as scripted, or holds a request until the test answers it.
+class FakeSleepService final : public SleepService {
+public:
+    std::deque<bool> answers;     // next answers; empty: `defaultAnswer`
+    bool defaultAnswer = true;
+    bool manual = false;          // leave requests pending for `answer()`
+    std::vector<bool> requests;
+    std::deque<std::shared_ptr<Once<bool>>> pending;
+    bool isHolding = false;
+    std::function<void()> interrupted;
+    std::function<void(bool)> onSwitched; // the system's switch follows a successful answer
+
+    QCoro::Task<bool> setSleepDisabled(bool disabled) override
+    {
+        requests.push_back(disabled);
+        auto once = std::make_shared<Once<bool>>();
+        if (manual) {
+            pending.push_back(once);
+        } else {
+            bool value = defaultAnswer;
+            if (!answers.empty()) {
+                value = answers.front();
+                answers.pop_front();
+            }
+            // Like the real link, the answer comes in a later turn of the loop.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [once, value] { once->finish(value); },
+                                      Qt::QueuedConnection);
+        }
+        const bool ok = co_await Once<bool>::Awaiter{once};
+        if (ok) {
+            isHolding = disabled;
+            if (onSwitched)
+                onSwitched(disabled);
+        }
+        co_return ok;
+    }
+    void answer(bool value)
+    {
+        auto once = pending.front();
+        pending.pop_front();
+        once->finish(value);
+    }
+    bool holding() const override { return isHolding; }
+    void setOnInterrupted(std::function<void()> callback) override { interrupted = std::move(callback); }
+};
+
+class FakeAssertion final : public Assertion {
+public:
+    bool held = false;
+    bool refuse = false;
+    int takes = 0;
+    int releases = 0;
+
+    std::optional<AssertionError> hold() override
+    {
+        if (held)
+            return std::nullopt;
+        if (refuse)
+            return AssertionError{"Tavlin.Assertion", 7};
+        held = true;
+        ++takes;
+        return std::nullopt;
+    }
+    bool set(bool on) override
+    {
+        if (on)
+            hold();
+        else if (held) {
+            held = false;
+            ++releases;
+        }
+        return held;
+    }
+    bool isHeld() const override { return held; }
+};
+
+class FakeReader final : public PowerReader {
+public:
+    PowerReading reading{.battery = 80, .onBattery = false, .charging = false, .lidClosed = false};
+    int reads = 0;
+    PowerReading read() override
+    {
+        ++reads;
+        return reading;
+    }
+};
+
+class FakeService final : public ServiceControl {
+public:
+    State current = State::enabled;
+    bool legacy = false;
+    int refreshes = 0;
+    int approvalsOpened = 0;
+    std::optional<ServiceFailure> enableFailure;
+    State stateAfterEnable = State::enabled;
+    int enables = 0;
+
+    void refresh() override { ++refreshes; }
+    State state() const override { return current; }
+    bool legacyInstalled() const override { return legacy; }
+    QCoro::Task<std::optional<ServiceFailure>> enable() override
+    {
+        ++enables;
+        if (legacy)
+            co_return ServiceFailure::legacyService();
+        if (!enableFailure)
+            current = stateAfterEnable;
+        co_return enableFailure;
+    }
+    void openApprovalSettings() override { ++approvalsOpened; }
+};
+
+class FakeAdmin final : public AdminRunner {
+public:
+    std::optional<ServiceFailure> result;
+    std::vector<QString> commands;
+    QCoro::Task<std::optional<ServiceFailure>> run(QString command) override
+    {
+        commands.push_back(command);
+        co_return result;
+    }
+};
+
+class FakeNotifier final : public Notifications {
+public:
+    std::vector<std::pair<QString, QString>> posts;
+    void post(const QString& title, const QString& body) override { posts.emplace_back(title, body); }
+};
+
+} // namespace tavlin::testing
