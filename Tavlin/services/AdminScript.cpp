@@ -2,7 +2,7 @@
 
 #include "Translations.h"
 
-#include <qcoro/qcoroprocess.h>
+#include "support/Await.h"
 
 #include <QProcess>
 
@@ -40,15 +40,18 @@ QCoro::Task<std::optional<ServiceFailure>> AdminScript::run(QString command)
     process->setProgram(pkexec_);
     process->setArguments(arguments(command));
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::SeparateChannels);
-    auto coro = qCoro(*process);
-    const bool started = co_await coro.start(QIODevice::ReadOnly);
-    if (!started) {
-        const QString error = process->errorString();
-        co_return ServiceFailure::failed(error);
-    }
-    // The prompt may stay open for a long time: no time-out.
-    co_await coro.waitForFinished(-1);
+    // Ends once: with the exit, or with the failure to start. The prompt may stay open for a
+    // long time, so there is no time-out.
+    auto done = std::make_shared<Once<bool>>();
+    QObject::connect(process.get(), &QProcess::finished, process.get(), [done] { done->finish(true); });
+    QObject::connect(process.get(), &QProcess::errorOccurred, process.get(), [done](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            done->finish(false);
+    });
+    process->start(QIODevice::ReadOnly);
+    const bool ran = co_await Once<bool>::Awaiter{done};
+    if (!ran)
+        co_return ServiceFailure::failed(process->errorString());
     const QString errorText = QString::fromUtf8(process->readAllStandardError());
     if (process->exitStatus() != QProcess::NormalExit)
         co_return outcome(-1, errorText);

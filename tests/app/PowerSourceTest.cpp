@@ -1,0 +1,136 @@
+#include "PowerSource.h"
+
+#include "../daemon/FixtureRoot.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+using namespace tavlin;
+using tavlin::testing::FixtureRoot;
+
+namespace {
+
+void supply(const FixtureRoot& root, const std::string& name, std::map<std::string, std::string> files)
+{
+    for (const auto& [file, text] : files)
+        root.write("sys/class/power_supply/" + name + "/" + file, text + "\n");
+}
+
+void zone(const FixtureRoot& root, int index, int temperature, std::vector<std::pair<std::string, int>> trips)
+{
+    const std::string dir = "sys/class/thermal/thermal_zone" + std::to_string(index) + "/";
+    root.write(dir + "temp", std::to_string(temperature) + "\n");
+    for (std::size_t i = 0; i < trips.size(); ++i) {
+        root.write(dir + "trip_point_" + std::to_string(i) + "_type", trips[i].first + "\n");
+        root.write(dir + "trip_point_" + std::to_string(i) + "_temp", std::to_string(trips[i].second) + "\n");
+    }
+}
+
+} // namespace
+
+TEST(PowerSource, DesktopWithoutBatteryOrLid)
+{
+    FixtureRoot root;
+    supply(root, "AC", {{"type", "Mains"}, {"online", "1"}});
+    const PowerReading reading = PowerSource(root.str()).read();
+    EXPECT_EQ(reading, (PowerReading{std::nullopt, false, false, std::nullopt, ThermalLevel::nominal}));
+    EXPECT_EQ(PowerSource(root.str() + "/nothing").read(), PowerReading{}) << "no sysfs at all";
+}
+
+TEST(PowerSource, LaptopOnBatteryAndCharging)
+{
+    FixtureRoot root;
+    supply(root, "AC", {{"type", "Mains"}, {"online", "0"}});
+    supply(root, "BAT0", {{"type", "Battery"}, {"energy_now", "25000000"}, {"energy_full", "50000000"},
+                          {"status", "Discharging"}});
+    root.write("proc/acpi/button/lid/LID0/state", "state:      closed\n");
+    PowerReading reading = PowerSource(root.str()).read();
+    EXPECT_EQ(reading, (PowerReading{50, true, false, true, ThermalLevel::nominal}));
+
+    supply(root, "AC", {{"online", "1"}});
+    supply(root, "BAT0", {{"status", "Charging"}});
+    root.write("proc/acpi/button/lid/LID0/state", "state:      open\n");
+    reading = PowerSource(root.str()).read();
+    EXPECT_EQ(reading, (PowerReading{50, false, true, false, ThermalLevel::nominal}));
+
+    // A USB-C adapter counts as the adapter too.
+    supply(root, "AC", {{"online", "0"}});
+    supply(root, "ucsi-source-psy-USBC000:001", {{"type", "USB"}, {"online", "1"}});
+    EXPECT_FALSE(PowerSource(root.str()).read().onBattery);
+}
+
+TEST(PowerSource, WhichBatteryAndItsCharge)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const FixtureRoot&)> make;
+        std::optional<int> battery;
+    };
+    const Case cases[] = {
+        {"1 of 3", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"charge_now", "1"}, {"charge_full", "3"}}); }, 33},
+        {"2 of 3", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"charge_now", "2"}, {"charge_full", "3"}}); }, 67},
+        {"half rounds up", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"charge_now", "1"}, {"charge_full", "200"}}); }, 1},
+        {"over full", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"charge_now", "110"}, {"charge_full", "100"}}); }, 100},
+        {"capacity only", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"capacity", "42"}}); }, 42},
+        {"full of zero skipped", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}}); }, std::nullopt},
+        {"zero full, then a second battery",
+         [](auto& r) {
+             supply(r, "BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}});
+             supply(r, "BAT1", {{"type", "Battery"}, {"capacity", "70"}});
+         },
+         70},
+        {"UPS listed first is skipped",
+         [](auto& r) {
+             supply(r, "AAA-ups", {{"type", "UPS"}, {"capacity", "12"}});
+             supply(r, "BAT0", {{"type", "Battery"}, {"capacity", "90"}});
+         },
+         90},
+        {"a mouse is not the battery",
+         [](auto& r) { supply(r, "hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "5"}}); },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        FixtureRoot root;
+        c.make(root);
+        EXPECT_EQ(PowerSource(root.str()).read().battery, c.battery) << c.name;
+    }
+    FixtureRoot mouseOnly;
+    supply(mouseOnly, "hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "5"}});
+    EXPECT_FALSE(PowerSource(mouseOnly.str()).read().onBattery) << "a mouse battery does not mean on battery";
+}
+
+TEST(PowerSource, ThermalLevelIsTheHighestTripReachedOverAllZones)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, std::vector<std::pair<std::string, int>>>> zones;
+        ThermalLevel expected;
+    };
+    const std::vector<std::pair<std::string, int>> trips{{"passive", 80000}, {"hot", 95000}, {"critical", 105000}};
+    const Case cases[] = {
+        {"cool", {{50000, trips}}, ThermalLevel::nominal},
+        {"passive", {{85000, trips}}, ThermalLevel::fair},
+        {"hot", {{96000, trips}}, ThermalLevel::serious},
+        {"critical reached", {{105000, trips}}, ThermalLevel::critical},
+        {"hottest zone wins", {{40000, trips}, {97000, trips}}, ThermalLevel::serious},
+        {"no trip points", {{120000, {}}}, ThermalLevel::nominal},
+        {"active trips do not count", {{70000, {{"active", 60000}}}}, ThermalLevel::nominal},
+    };
+    for (const Case& c : cases) {
+        FixtureRoot root;
+        for (std::size_t i = 0; i < c.zones.size(); ++i)
+            zone(root, static_cast<int>(i), c.zones[i].first, c.zones[i].second);
+        EXPECT_EQ(PowerSource(root.str()).read().thermal, c.expected) << c.name;
+    }
+}
+
+TEST(PowerSource, ThisMachineReadsWithoutFailing)
+{
+    const PowerReading reading = PowerSource().read();
+    if (reading.battery) {
+        EXPECT_GE(*reading.battery, 0);
+        EXPECT_LE(*reading.battery, 100);
+    }
+}
