@@ -154,9 +154,7 @@ void SessionController::tick()
             && now_ - s.lidAppliedAt.value_or(distantPast) > 4.0) {
             s.lidApplied = false;
             setProblem(Problem::sleepRestoredElsewhere());
-            later([this] {
-                detach([](SessionController* self) -> QCoro::Task<> { co_await self->giveSleepBack(); }(this));
-            });
+            later([this] { detach(giveSleepBackIgnoringResult()); });
         }
     }
     session_ = s;
@@ -221,6 +219,11 @@ QCoro::Task<> SessionController::stop(StopReason reason)
         notifier_.post(tr("Mac знову може заснути"), Texts::reason(reason, preferences_.stopBelow()));
     }
     assign(busy_, false);
+}
+
+QCoro::Task<> SessionController::giveSleepBackIgnoringResult()
+{
+    co_await giveSleepBack();
 }
 
 void SessionController::toggle()

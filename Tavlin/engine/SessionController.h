@@ -112,12 +112,14 @@ private:
     void refresh();
     QCoro::Task<> applyLid(bool userInitiated);
     QCoro::Task<bool> giveSleepBack();
+    QCoro::Task<> giveSleepBackIgnoringResult();
     QCoro::Task<> releaseLid();
     void serviceInterrupted();
     void observePreferences();
     void scheduleTick();
 
-    // Runs `work` in a later turn of the main loop, as a task of its own.
+    // Runs `work` in a later turn of the main loop, as a task of its own. Tasks are named
+    // member coroutines: GCC 12 miscompiles lambda coroutines.
     void later(std::function<void()> work);
     static void detach(QCoro::Task<> task);
     // Assigns a published value only when it changed, and tells the views.

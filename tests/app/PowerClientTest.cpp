@@ -84,13 +84,16 @@ struct Call {
     QCoro::Task<> task;
 };
 
+QCoro::Task<> record(PowerClient& client, bool disabled, Call& out)
+{
+    const bool value = co_await client.setSleepDisabled(disabled);
+    out.result = value;
+    ++out.answers;
+}
+
 void ask(PowerClient& client, bool disabled, Call& call)
 {
-    call.task = [](PowerClient& c, bool d, Call& out) -> QCoro::Task<> {
-        const bool value = co_await c.setSleepDisabled(d);
-        out.result = value;
-        ++out.answers;
-    }(client, disabled, call);
+    call.task = record(client, disabled, call);
 }
 
 } // namespace

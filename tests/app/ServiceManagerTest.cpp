@@ -16,12 +16,18 @@ using tavlin::testing::ScriptDir;
 
 namespace {
 
+template<typename T>
+QCoro::Task<> keep(QCoro::Task<T> task, std::optional<T>& result)
+{
+    result = co_await task;
+}
+
 // Waits for a task while the main loop runs.
 template<typename T>
 T await(QCoro::Task<T> task)
 {
     std::optional<T> result;
-    auto waiter = [&]() -> QCoro::Task<> { result = co_await task; }();
+    auto waiter = keep(std::move(task), result);
     QElapsedTimer watchdog;
     watchdog.start();
     while (!result && watchdog.elapsed() < 20000)

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
+#include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,8 +29,11 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
     return true;
 }
 
-Probe::Probe(const std::string& executable, const std::string& socket, uid_t uid)
+Probe::Probe(const std::string& executable, const std::string& socket, uid_t uid,
+             const std::vector<std::string>& extra)
 {
+    std::vector<std::string> args{executable, socket};
+    args.insert(args.end(), extra.begin(), extra.end());
     int input[2];
     int output[2];
     if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0)
@@ -43,7 +47,11 @@ Probe::Probe(const std::string& executable, const std::string& socket, uid_t uid
             if (setgid(uid) != 0 || setuid(uid) != 0)
                 _exit(126);
         }
-        execl(executable.c_str(), executable.c_str(), socket.c_str(), nullptr);
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(input[0]);
@@ -66,6 +74,10 @@ Probe::~Probe()
 
 std::string Probe::line()
 {
+    // A probe that hangs fails the test instead of hanging it.
+    pollfd ready{fileno(out_), POLLIN, 0};
+    if (out_->_IO_read_ptr == out_->_IO_read_end && poll(&ready, 1, 10000) <= 0)
+        return "(no answer)";
     char buffer[256];
     if (!fgets(buffer, sizeof buffer, out_))
         return {};
@@ -75,11 +87,16 @@ std::string Probe::line()
     return text;
 }
 
-std::string Probe::ask(const std::string& command)
+void Probe::send(const std::string& command)
 {
     const std::string text = command + "\n";
     if (write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-        return {};
+        std::abort();
+}
+
+std::string Probe::ask(const std::string& command)
+{
+    send(command);
     return line();
 }
 

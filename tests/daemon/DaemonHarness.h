@@ -21,15 +21,18 @@ bool waitFor(const std::function<bool()>& condition,
 // A client process: the probe run as some user, fed commands through a pipe.
 class Probe {
 public:
-    Probe(const std::string& executable, const std::string& socket, uid_t uid);
+    Probe(const std::string& executable, const std::string& socket, uid_t uid,
+          const std::vector<std::string>& extra = {});
     ~Probe();
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
 
-    // The probe's next line of output; empty when it ended.
+    // The probe's next line of output; empty when it ended, "(no answer)" after 10 s of silence.
     std::string line();
     // Sends a command and gives the answer line.
     std::string ask(const std::string& command);
+    // Sends a command without waiting for an answer.
+    void send(const std::string& command);
     void kill(int signal);
     pid_t pid() const { return pid_; }
 
