@@ -10,7 +10,7 @@ packages=(
     qml6-module-qtquick-window qml6-module-qtquick-templates qml6-module-qtqml-workerscript
     qcoro-qt6-dev libsystemd-dev libudev-dev libicu-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    systemd dbus dbus-daemon python3 python3-dbusmock xvfb xauth
+    systemd dbus dbus-daemon python3 python3-dbus python3-gi python3-dbusmock xvfb xauth
 )
 
 missing=()

@@ -1,0 +1,225 @@
+#include "PrivateBuses.h"
+
+#include "Notifier.h"
+#include "PowerAssertion.h"
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tavlin;
+using tavlin::testing::PrivateBuses;
+
+namespace {
+
+const QString python = QStringLiteral("/usr/bin/python3");
+
+struct Lock {
+    QString what;
+    QString who;
+    QString why;
+    QString mode;
+    bool operator==(const Lock&) const = default;
+};
+
+std::vector<Lock> logindLocks(QDBusConnection bus)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
+                                                       "org.freedesktop.login1.Manager", "ListInhibitors");
+    const QDBusMessage reply = bus.call(call);
+    std::vector<Lock> locks;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return locks;
+    const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        Lock lock;
+        uint uid = 0, pid = 0;
+        list.beginStructure();
+        list >> lock.what >> lock.who >> lock.why >> lock.mode >> uid >> pid;
+        list.endStructure();
+        locks.push_back(lock);
+    }
+    list.endArray();
+    return locks;
+}
+
+struct SessionLock {
+    QString service;
+    QString application;
+    QString reason;
+    uint flags;
+    bool operator==(const SessionLock&) const = default;
+};
+
+std::vector<SessionLock> sessionLocks(QDBusConnection bus)
+{
+    const QDBusMessage reply =
+        bus.call(QDBusMessage::createMethodCall("org.tavlin.Test", "/org/tavlin/Test", "org.tavlin.Test", "List"));
+    std::vector<SessionLock> locks;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return locks;
+    const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        SessionLock lock;
+        list.beginStructure();
+        list >> lock.service >> lock.application >> lock.reason >> lock.flags;
+        list.endStructure();
+        locks.push_back(lock);
+    }
+    list.endArray();
+    return locks;
+}
+
+bool eventually(const std::function<bool()>& condition)
+{
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (!condition()) {
+        if (watchdog.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class DBusServices : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(buses.systemAddress().isEmpty());
+        ASSERT_FALSE(buses.sessionAddress().isEmpty());
+    }
+    void startLogind() { ASSERT_TRUE(buses.startService({python, "-m", "dbusmock", "--template", "logind"}, "org.freedesktop.login1", true)); }
+    void startSessionServices() { ASSERT_TRUE(buses.startService({python, TAVLIN_INHIBIT_SERVICE}, "org.tavlin.Test", false)); }
+
+    PrivateBuses buses;
+};
+
+const SessionLock gnome{"gnome", "Tavlin", "Tavlin: Mac stays awake", 4};
+const SessionLock powerManagement{"powermanagement", "Tavlin", "Tavlin: Mac stays awake", 0};
+const SessionLock screenSaver{"screensaver", "Tavlin", "Tavlin: display stays on", 0};
+const Lock idle{"idle", "Tavlin", "Tavlin: Mac stays awake", "block"};
+
+} // namespace
+
+TEST_F(DBusServices, SystemAssertionTakesEveryIdleLockOnceAndReleasesThem)
+{
+    startLogind();
+    startSessionServices();
+    QDBusConnection system = buses.system();
+    QDBusConnection session = buses.session();
+    PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: Mac stays awake", system, session);
+    EXPECT_EQ(assertion.hold(), std::nullopt);
+    EXPECT_EQ(assertion.hold(), std::nullopt) << "a second hold takes nothing";
+    EXPECT_TRUE(assertion.set(true));
+    EXPECT_EQ(logindLocks(system), std::vector<Lock>{idle}) << "an idle lock, never a sleep lock";
+    EXPECT_EQ(sessionLocks(session), (std::vector<SessionLock>{gnome, powerManagement}));
+
+    EXPECT_FALSE(assertion.set(false));
+    EXPECT_FALSE(assertion.set(false));
+    EXPECT_TRUE(eventually([&] { return logindLocks(system).empty() && sessionLocks(session).empty(); }));
+}
+
+TEST_F(DBusServices, DisplayAssertionUsesTheScreenSaver)
+{
+    startSessionServices();
+    QDBusConnection system = buses.system();
+    QDBusConnection session = buses.session();
+    {
+        PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: display stays on", system, session);
+        EXPECT_TRUE(display.set(true));
+        EXPECT_EQ(sessionLocks(session), std::vector<SessionLock>{screenSaver});
+    }
+    EXPECT_TRUE(eventually([&] { return sessionLocks(session).empty(); })) << "released when destroyed";
+}
+
+TEST_F(DBusServices, HoldFailsOnlyWhenNoLockAtAllCouldBeTaken)
+{
+    QDBusConnection system = buses.system();
+    QDBusConnection session = buses.session();
+    PowerAssertion nothing(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: Mac stays awake", system, session);
+    const auto error = nothing.hold();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->domain, "Tavlin.Assertion");
+    EXPECT_NE(error->code, 0);
+    EXPECT_FALSE(nothing.isHeld());
+
+    startLogind(); // logind alone is enough
+    EXPECT_EQ(nothing.hold(), std::nullopt);
+    EXPECT_EQ(logindLocks(system), std::vector<Lock>{idle});
+}
+
+TEST_F(DBusServices, LocksEndWhenTheHolderDies)
+{
+    startLogind();
+    startSessionServices();
+    QProcess holder;
+    holder.setProcessEnvironment(buses.environment());
+    holder.start(TAVLIN_ASSERTION_HOLDER, QStringList());
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
+    QDBusConnection system = buses.system();
+    QDBusConnection session = buses.session();
+    EXPECT_EQ(logindLocks(system).size(), 1u);
+    EXPECT_EQ(sessionLocks(session).size(), 3u);
+    holder.kill();
+    holder.waitForFinished(5000);
+    EXPECT_TRUE(eventually([&] { return logindLocks(system).empty() && sessionLocks(session).empty(); }));
+}
+
+TEST_F(DBusServices, NotificationsAreSentWithTheirFieldsAndOnlyWhileAServerAnswers)
+{
+    QDBusConnection session = buses.session();
+    Notifier absent(session, true, "app.tavlin");
+    absent.setUp();
+    eventually([&] { return true; });
+    EXPECT_EQ(absent.state(), Notifier::State::unavailable);
+
+    ASSERT_TRUE(buses.startService({python, "-m", "dbusmock", "--template", "notification_daemon"},
+                                   "org.freedesktop.Notifications", false));
+    Notifier notifier(session, true, "app.tavlin");
+    notifier.setUp();
+    ASSERT_TRUE(eventually([&] { return notifier.state() == Notifier::State::allowed; }));
+    notifier.post("Mac знову може заснути", "Час сеансу минув.");
+    notifier.post("Mac знову може заснути", "Час сеансу минув.");
+
+    const auto calls = [&] {
+        return session.call(QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
+                                                           "org.freedesktop.DBus.Mock", "GetMethodCalls")
+                            << QStringLiteral("Notify"));
+    };
+    ASSERT_TRUE(eventually([&] {
+        const QDBusMessage reply = calls();
+        const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+        int count = 0;
+        list.beginArray();
+        while (!list.atEnd()) {
+            list.beginStructure();
+            qulonglong time = 0;
+            QVariantList args;
+            list >> time >> args;
+            list.endStructure();
+            if (args.size() == 8) {
+                EXPECT_EQ(args[0].toString(), "Tavlin");
+                EXPECT_EQ(args[1].toUInt(), 0u) << "every post is a new notification";
+                EXPECT_EQ(args[3].toString(), QString::fromUtf8("Mac знову може заснути"));
+                EXPECT_EQ(args[4].toString(), QString::fromUtf8("Час сеансу минув."));
+                ++count;
+            }
+        }
+        list.endArray();
+        return count == 2;
+    }));
+
+    Notifier notInstalled(session, false, "app.tavlin");
+    notInstalled.setUp();
+    EXPECT_EQ(notInstalled.state(), Notifier::State::unavailable) << "a copy that is not installed";
+}

@@ -1,0 +1,84 @@
+#include "PrivateBuses.h"
+
+#include <QCoreApplication>
+#include <QDBusConnectionInterface>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace tavlin::testing {
+
+PrivateBuses::PrivateBuses()
+{
+    static int instances = 0;
+    prefix_ = QStringLiteral("buses%1-").arg(++instances);
+    systemAddress_ = startBus(systemBus_);
+    sessionAddress_ = startBus(sessionBus_);
+}
+
+PrivateBuses::~PrivateBuses()
+{
+    for (auto& service : services_) {
+        service->kill();
+        service->waitForFinished(2000);
+    }
+    for (const QString& name : names_)
+        QDBusConnection::disconnectFromBus(name);
+    for (auto* bus : {systemBus_.get(), sessionBus_.get()}) {
+        if (bus) {
+            bus->kill();
+            bus->waitForFinished(2000);
+        }
+    }
+}
+
+QString PrivateBuses::startBus(std::unique_ptr<QProcess>& process)
+{
+    process = std::make_unique<QProcess>();
+    process->start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!process->waitForStarted(5000) || !process->waitForReadyRead(5000))
+        return {};
+    return QString::fromUtf8(process->readLine()).trimmed();
+}
+
+QDBusConnection PrivateBuses::system(const QString& name)
+{
+    names_.append(prefix_ + QStringLiteral("system-") + name);
+    return QDBusConnection::connectToBus(systemAddress_, names_.last());
+}
+
+QDBusConnection PrivateBuses::session(const QString& name)
+{
+    names_.append(prefix_ + QStringLiteral("session-") + name);
+    return QDBusConnection::connectToBus(sessionAddress_, names_.last());
+}
+
+QProcessEnvironment PrivateBuses::environment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), systemAddress_);
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress_);
+    return env;
+}
+
+bool PrivateBuses::startService(const QStringList& arguments, const QString& busName, bool onSystemBus)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(environment());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(arguments.first(), arguments.mid(1));
+    if (!process->waitForStarted(5000))
+        return false;
+    services_.push_back(std::move(process));
+    QDBusConnection bus = onSystemBus ? system(QStringLiteral("watch")) : session(QStringLiteral("watch"));
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (watchdog.elapsed() < 10000) {
+        if (bus.interface()->isServiceRegistered(busName))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+} // namespace tavlin::testing

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace tavlin::testing {
+
+// Two private buses, one standing for the system bus and one for the session bus, each a real
+// dbus-daemon, with the stand-in services the tests start on them.
+class PrivateBuses {
+public:
+    PrivateBuses();
+    ~PrivateBuses();
+
+    const QString& systemAddress() const { return systemAddress_; }
+    const QString& sessionAddress() const { return sessionAddress_; }
+    // Connections of this fixture's own (Qt keeps named connections for the whole process).
+    QDBusConnection system(const QString& name = QStringLiteral("system"));
+    QDBusConnection session(const QString& name = QStringLiteral("session"));
+
+    // Starts a service (dbusmock or a script of ours) and waits until `busName` is on its bus.
+    bool startService(const QStringList& arguments, const QString& busName, bool onSystemBus);
+
+    // The environment a child process needs to find both buses.
+    QProcessEnvironment environment() const;
+
+private:
+    static QString startBus(std::unique_ptr<QProcess>& process);
+
+    std::unique_ptr<QProcess> systemBus_;
+    std::unique_ptr<QProcess> sessionBus_;
+    QString systemAddress_;
+    QString sessionAddress_;
+    std::vector<std::unique_ptr<QProcess>> services_;
+    QString prefix_;
+    QStringList names_;
+};
+
+} // namespace tavlin::testing

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Stand-ins for the session's inhibitor services: GNOME's session manager,
+org.freedesktop.PowerManagement and org.freedesktop.ScreenSaver. Like the real ones, an
+inhibitor ends when it is released or when the bus name that took it goes away.
+org.tavlin.Test.List() tells the test what is held."""
+
+import dbus
+import dbus.mainloop.glib
+import dbus.service
+from gi.repository import GLib
+
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+held = {}  # cookie -> (service, application, reason, flags, sender)
+next_cookie = [0]
+
+
+def take(service, application, reason, flags, sender):
+    next_cookie[0] += 1
+    held[next_cookie[0]] = (service, str(application), str(reason), int(flags), str(sender))
+    return dbus.UInt32(next_cookie[0])
+
+
+def release(service, cookie):
+    entry = held.get(int(cookie))
+    if entry and entry[0] == service:
+        del held[int(cookie)]
+
+
+def owner_changed(name, old, new):
+    if new == '' and name.startswith(':'):
+        for cookie in [c for c, e in held.items() if e[4] == name]:
+            del held[cookie]
+
+
+bus.add_signal_receiver(owner_changed, 'NameOwnerChanged', 'org.freedesktop.DBus')
+
+
+class Gnome(dbus.service.Object):
+    @dbus.service.method('org.gnome.SessionManager', in_signature='susu', out_signature='u', sender_keyword='sender')
+    def Inhibit(self, app_id, toplevel_xid, reason, flags, sender=None):
+        return take('gnome', app_id, reason, flags, sender)
+
+    @dbus.service.method('org.gnome.SessionManager', in_signature='u')
+    def Uninhibit(self, cookie):
+        release('gnome', cookie)
+
+
+class PowerManagement(dbus.service.Object):
+    @dbus.service.method('org.freedesktop.PowerManagement.Inhibit', in_signature='ss', out_signature='u', sender_keyword='sender')
+    def Inhibit(self, application, reason, sender=None):
+        return take('powermanagement', application, reason, 0, sender)
+
+    @dbus.service.method('org.freedesktop.PowerManagement.Inhibit', in_signature='u')
+    def UnInhibit(self, cookie):
+        release('powermanagement', cookie)
+
+
+class ScreenSaver(dbus.service.Object):
+    @dbus.service.method('org.freedesktop.ScreenSaver', in_signature='ss', out_signature='u', sender_keyword='sender')
+    def Inhibit(self, application, reason, sender=None):
+        return take('screensaver', application, reason, 0, sender)
+
+    @dbus.service.method('org.freedesktop.ScreenSaver', in_signature='u')
+    def UnInhibit(self, cookie):
+        release('screensaver', cookie)
+
+
+class Test(dbus.service.Object):
+    @dbus.service.method('org.tavlin.Test', in_signature='', out_signature='a(sssu)')
+    def List(self):
+        return [(e[0], e[1], e[2], dbus.UInt32(e[3])) for e in held.values()]
+
+
+names = [dbus.service.BusName(n, bus) for n in (
+    'org.gnome.SessionManager', 'org.freedesktop.PowerManagement', 'org.freedesktop.ScreenSaver', 'org.tavlin.Test')]
+Gnome(bus, '/org/gnome/SessionManager')
+PowerManagement(bus, '/org/freedesktop/PowerManagement/Inhibit')
+ScreenSaver(bus, '/org/freedesktop/ScreenSaver')
+Test(bus, '/org/tavlin/Test')
+print('ready', flush=True)
+GLib.MainLoop().run()
