@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <dirent.h>
-#include <fstream>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace tavlin {
@@ -26,20 +29,34 @@ std::vector<std::string> entries(const std::string& directory, const std::string
     return names;
 }
 
+// sysfs attributes are short: one read of a small buffer, no streams. This runs on every
+// tick for the life of the application.
 std::optional<std::string> word(const std::string& file)
 {
-    std::ifstream in(file);
-    std::string text;
-    if (!(in >> text))
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return std::nullopt;
-    return text;
+    char buffer[64];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got <= 0)
+        return std::nullopt;
+    std::string_view text(buffer, static_cast<std::size_t>(got));
+    const auto begin = text.find_first_not_of(" \t\n");
+    if (begin == std::string_view::npos)
+        return std::nullopt;
+    text.remove_prefix(begin);
+    return std::string(text.substr(0, text.find_first_of(" \t\n")));
 }
 
 std::optional<double> number(const std::string& file)
 {
-    std::ifstream in(file);
-    double value = 0;
-    if (!(in >> value) || !std::isfinite(value))
+    const auto text = word(file);
+    if (!text)
+        return std::nullopt;
+    char* end = nullptr;
+    const double value = std::strtod(text->c_str(), &end);
+    if (end == text->c_str() || *end != '\0' || !std::isfinite(value))
         return std::nullopt;
     return value;
 }
@@ -59,31 +76,48 @@ std::optional<int> PowerSource::percent(double current, double full)
     return static_cast<int>(std::clamp(value, 0.0, 100.0));
 }
 
-ThermalLevel PowerSource::thermal() const
+void PowerSource::scanZones()
 {
     const std::string base = path("/sys/class/thermal");
-    ThermalLevel highest = ThermalLevel::nominal;
-    for (const std::string& zone : entries(base, "thermal_zone")) {
-        const std::string dir = base + "/" + zone;
-        const auto temperature = number(dir + "/temp");
-        if (!temperature)
-            continue;
+    std::vector<Zone> zones;
+    for (const std::string& name : entries(base, "thermal_zone")) {
+        const std::string dir = base + "/" + name;
+        Zone zone{dir + "/temp", {}};
         for (const std::string& trip : entries(dir, "trip_point_")) {
             const auto suffix = trip.rfind("_type");
             if (suffix == std::string::npos || suffix + 5 != trip.size())
                 continue;
             const auto type = word(dir + "/" + trip);
             const auto limit = number(dir + "/" + trip.substr(0, suffix) + "_temp");
-            if (!type || !limit || *limit <= 0 || *temperature < *limit)
+            if (!type || !limit || *limit <= 0)
                 continue;
-            ThermalLevel level = ThermalLevel::nominal;
             if (*type == "critical")
-                level = ThermalLevel::critical;
+                zone.trips.emplace_back(*limit, ThermalLevel::critical);
             else if (*type == "hot")
-                level = ThermalLevel::serious;
+                zone.trips.emplace_back(*limit, ThermalLevel::serious);
             else if (*type == "passive")
-                level = ThermalLevel::fair;
-            highest = std::max(highest, level);
+                zone.trips.emplace_back(*limit, ThermalLevel::fair);
+        }
+        if (!zone.trips.empty())
+            zones.push_back(std::move(zone));
+    }
+    zones_ = std::move(zones);
+}
+
+ThermalLevel PowerSource::thermal()
+{
+    if (!zones_)
+        scanZones();
+    ThermalLevel highest = ThermalLevel::nominal;
+    for (const Zone& zone : *zones_) {
+        const auto temperature = number(zone.temperature);
+        if (!temperature) {
+            zones_.reset(); // the zones changed; look again next time
+            continue;
+        }
+        for (const auto& [limit, level] : zone.trips) {
+            if (*temperature >= limit)
+                highest = std::max(highest, level);
         }
     }
     return highest;

@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavlin {
 
@@ -22,11 +24,20 @@ public:
     static std::optional<int> percent(double current, double full);
 
 private:
-    ThermalLevel thermal() const;
+    // A thermal zone's trip points are firmware constants: scanned once, then only the
+    // temperature is read on each call. A zone that stops answering causes a new scan.
+    struct Zone {
+        std::string temperature;
+        std::vector<std::pair<double, ThermalLevel>> trips;
+    };
+
+    ThermalLevel thermal();
+    void scanZones();
     std::string path(const std::string& relative) const;
 
     std::string root_;
     SystemPower system_;
+    std::optional<std::vector<Zone>> zones_;
 };
 
 } // namespace tavlin

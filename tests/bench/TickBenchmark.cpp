@@ -1,0 +1,100 @@
+// The cost of what runs every 2 seconds for the life of the application: one power reading
+// with the two flag reads, and a whole engine tick with a running session.
+
+#include "../app/EngineFakes.h"
+#include "../daemon/FixtureRoot.h"
+
+#include "PowerSource.h"
+#include "Preferences.h"
+#include "SessionController.h"
+#include "ipc/SystemPower.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace tavlin;
+using namespace tavlin::testing;
+
+namespace {
+
+// A laptop: adapter, battery, lid, three thermal zones, and a runtime mask.
+void laptop(const FixtureRoot& root)
+{
+    root.write("sys/class/power_supply/AC/type", "Mains\n");
+    root.write("sys/class/power_supply/AC/online", "1\n");
+    root.write("sys/class/power_supply/BAT0/type", "Battery\n");
+    root.write("sys/class/power_supply/BAT0/energy_now", "40000000\n");
+    root.write("sys/class/power_supply/BAT0/energy_full", "50000000\n");
+    root.write("sys/class/power_supply/BAT0/status", "Charging\n");
+    root.write("proc/acpi/button/lid/LID0/state", "state:      open\n");
+    for (int zone = 0; zone < 3; ++zone) {
+        const std::string dir = "sys/class/thermal/thermal_zone" + std::to_string(zone) + "/";
+        root.write(dir + "temp", "45000\n");
+        root.write(dir + "trip_point_0_type", "passive\n");
+        root.write(dir + "trip_point_0_temp", "90000\n");
+        root.write(dir + "trip_point_1_type", "critical\n");
+        root.write(dir + "trip_point_1_temp", "105000\n");
+    }
+    root.link("run/systemd/system/sleep.target", "/dev/null");
+}
+
+void ReadingAndFlags(benchmark::State& state, bool fixture)
+{
+    FixtureRoot root;
+    laptop(root);
+    const std::string base = fixture ? root.str() : "/";
+    PowerSource source(base);
+    const SystemPower power(base);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(source.read());
+        benchmark::DoNotOptimize(power.sleepDisabled());
+        benchmark::DoNotOptimize(power.lidClosed());
+    }
+}
+
+void TickWithASession(benchmark::State& state)
+{
+    FixtureRoot root;
+    laptop(root);
+    QTemporaryDir dir;
+    Preferences preferences(dir.filePath("tavlin.conf"));
+    preferences.setClosedLid(false);
+    preferences.setKeepDisplayOn(true);
+    FakeService service;
+    FakeAdmin admin;
+    FakeNotifier notifier;
+    FakeClock clock;
+    SessionController::Dependencies d;
+    d.preferences = &preferences;
+    d.service = &service;
+    d.admin = &admin;
+    d.notifier = &notifier;
+    d.clock = &clock;
+    d.power = std::make_unique<FakeSleepService>();
+    d.system = std::make_unique<FakeAssertion>();
+    d.display = std::make_unique<FakeAssertion>();
+    d.source = std::make_unique<PowerSource>(root.str());
+    d.sleepFlag = [power = SystemPower(root.str())] { return power.sleepDisabled(); };
+    SessionController engine(std::move(d));
+    engine.start(std::optional<Date>{});
+    settle();
+    for (auto _ : state)
+        engine.tick();
+    state.counters["ticks"] = engine.ticks();
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(ReadingAndFlags, fixtureTree, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(ReadingAndFlags, thisMachine, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TickWithASession)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}
