@@ -7,8 +7,6 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --parallel "$(nproc)"
 
-if [ -x build/Tavlin/tavlin ]; then
-    exec build/Tavlin/tavlin "$@"
-fi
-echo "The desktop application is not built yet; built so far: the TavlinPower daemon" \
-     "(build/power-daemon/TavlinPower) and the libraries and tests."
+# Closed-lid work needs the installed daemon: `cmake --install build`, then enable the service
+# from the window's notice (or by hand with systemctl).
+exec build/Tavlin/tavlin "$@"

@@ -146,7 +146,7 @@ void SessionController::tick()
                 lidReport_ = report;
                 emit changed();
                 if (preferences_.notifyLidReport())
-                    notifier_.post(tr("Кришку відкрито"), Texts::lidReport(*report));
+                    notifier_.post(localized("Кришку відкрито"), Texts::lidReport(*report));
             }
         }
         // Someone switched sleep back on under us; an apply younger than 4 s is not judged.
@@ -213,10 +213,10 @@ QCoro::Task<> SessionController::stop(StopReason reason)
     emit changed();
     refresh();
     if (problemIs({Problem::Kind::restoreFailed})) {
-        notifier_.post(tr("Не вдалося повернути звичайний сон"),
-                       tr("Mac не засне, доки сон не повернуть. Це можна зробити з паролем адміністратора."));
+        notifier_.post(localized("Не вдалося повернути звичайний сон"),
+                       localized("Mac не засне, доки сон не повернуть. Це можна зробити з паролем адміністратора."));
     } else if (reason.isAutomatic() && preferences_.notifyAutoStop()) {
-        notifier_.post(tr("Mac знову може заснути"), Texts::reason(reason, preferences_.stopBelow()));
+        notifier_.post(localized("Mac знову може заснути"), Texts::reason(reason, preferences_.stopBelow()));
     }
     assign(busy_, false);
 }

@@ -53,7 +53,7 @@ QString Translations::current()
     return currentLanguage();
 }
 
-QString tr(const char* source)
+QString localized(const char* source)
 {
     return QCoreApplication::translate("Tavlin", source);
 }

@@ -17,7 +17,7 @@ QString current();
 
 } // namespace Translations
 
-// Looks a text up in the installed table.
-QString tr(const char* source);
+// Looks a text up in the installed table (a free function: QObject::tr would hide it in classes).
+QString localized(const char* source);
 
 } // namespace tavlin

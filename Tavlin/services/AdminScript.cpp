@@ -31,7 +31,7 @@ std::optional<ServiceFailure> AdminScript::outcome(int status, const QString& er
     if (status == dismissed)
         return ServiceFailure::cancelled();
     const QString text = errorText.trimmed();
-    return ServiceFailure::failed(text.isEmpty() ? tr("macOS не дозволила цю дію.") : text);
+    return ServiceFailure::failed(text.isEmpty() ? localized("macOS не дозволила цю дію.") : text);
 }
 
 QCoro::Task<std::optional<ServiceFailure>> AdminScript::run(QString command)

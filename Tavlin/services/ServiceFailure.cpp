@@ -10,9 +10,9 @@ QString ServiceFailure::description() const
     case Kind::failed:
         return text_;
     case Kind::legacyService:
-        return tr("Спершу видаліть службу Tavlin 1.x у розділі «Дозволи».");
+        return localized("Спершу видаліть службу Tavlin 1.x у розділі «Дозволи».");
     case Kind::cancelled:
-        return tr("Дію скасовано.");
+        return localized("Дію скасовано.");
     }
     return text_;
 }

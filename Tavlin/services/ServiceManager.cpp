@@ -126,7 +126,7 @@ QCoro::Task<std::optional<ServiceFailure>> ServiceManager::enable()
         co_return std::nullopt;
     case State::unavailable:
         co_return ServiceFailure::failed(
-            tr("У цій копії Tavlin немає служби. Відкрийте програму з папки «Програми»."));
+            localized("У цій копії Tavlin немає служби. Відкрийте програму з папки «Програми»."));
     case State::notRegistered:
         break;
     }

@@ -84,7 +84,7 @@ QString length(SessionLength length)
 {
     const auto seconds = length.seconds();
     if (!seconds)
-        return tr("Без обмеження");
+        return localized("Без обмеження");
     const auto minutes = static_cast<long long>(*seconds / 60.0);
     if (minutes % 60 == 0)
         return format({{Unit::hour, minutes / 60}}, UMEASFMT_WIDTH_WIDE);
@@ -104,34 +104,34 @@ QString time(Date date)
 QString lidReport(const LidReport& report)
 {
     if (report.isTooShort())
-        return tr("Кришку закрили на надто короткий час, щоб це перевірити.");
+        return localized("Кришку закрили на надто короткий час, щоб це перевірити.");
     if (report.isSlept())
-        return tr("Поки кришка була закрита, macOS переходила в сон.");
-    return tr("Із закритою кришкою Mac працював щонайменше %1.").arg(measured(report.seconds().value_or(1)));
+        return localized("Поки кришка була закрита, macOS переходила в сон.");
+    return localized("Із закритою кришкою Mac працював щонайменше %1.").arg(measured(report.seconds().value_or(1)));
 }
 
 QString percent(int value)
 {
-    return tr("%1%").arg(value);
+    return localized("%1%").arg(value);
 }
 
 QString reason(StopReason reason, int threshold)
 {
     switch (reason.value()) {
     case StopReason::manual:
-        return tr("Сеанс вимкнено.");
+        return localized("Сеанс вимкнено.");
     case StopReason::timer:
-        return tr("Час сеансу минув.");
+        return localized("Час сеансу минув.");
     case StopReason::lowBattery:
-        return tr("Заряд знизився до %1.").arg(percent(threshold));
+        return localized("Заряд знизився до %1.").arg(percent(threshold));
     case StopReason::overheat:
-        return tr("Mac перегрівся.");
+        return localized("Mac перегрівся.");
     case StopReason::lidOpened:
-        return tr("Кришку відкрили.");
+        return localized("Кришку відкрили.");
     case StopReason::unplugged:
-        return tr("Mac перейшов на живлення від батареї.");
+        return localized("Mac перейшов на живлення від батареї.");
     case StopReason::serviceLost:
-        return tr("Служба Tavlin перестала відповідати.");
+        return localized("Служба Tavlin перестала відповідати.");
     }
     return {};
 }

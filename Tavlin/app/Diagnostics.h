@@ -1,0 +1,20 @@
+#pragma once
+
+#include "services/PowerReader.h"
+#include "services/ServiceControl.h"
+
+#include "ipc/SystemPower.h"
+
+#include <QString>
+
+#include <ostream>
+
+namespace tavlin {
+
+// The --diagnose print-out: six lines, and exit status 1 when the sleep switch cannot be read.
+struct Diagnostics {
+    static int diagnose(const QString& version, ServiceControl& service, PowerReader& source,
+                        const SystemPower& power, std::ostream& out);
+};
+
+} // namespace tavlin

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "UpdateFeed.h"
+
+#include "support/Clock.h"
+
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QSettings>
+#include <QUrl>
+
+#include <functional>
+
+namespace tavlin {
+
+// Checks the signed update feed: at launch and once a day while automatic checks are on, and
+// whenever the user asks. A newer version makes `updateWaiting` true; acting on it opens the
+// release page (packages install updates on Linux: nothing is downloaded or run).
+class AppUpdater final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool canCheckForUpdates READ canCheckForUpdates NOTIFY changed)
+    Q_PROPERTY(bool updateWaiting READ updateWaiting NOTIFY changed)
+    Q_PROPERTY(bool automaticallyChecks READ automaticallyChecks WRITE setAutomaticallyChecks NOTIFY changed)
+
+public:
+    struct Environment {
+        QString feed;           // the base address of the feed
+        QString publicKey;      // base64 of the Ed25519 public key
+        QString version;        // the running version
+        bool installed = false;
+        std::function<QString()> siteLanguage;
+        std::function<void(const QUrl&)> openPage;
+    };
+
+    AppUpdater(Environment environment, QSettings& settings, Clock& clock, QObject* parent = nullptr);
+
+    bool isSupported() const;
+    void start();
+    Q_INVOKABLE void checkForUpdates();
+    Q_INVOKABLE void showUpdate();
+
+    bool canCheckForUpdates() const { return canCheck_; }
+    bool updateWaiting() const { return updateWaiting_; }
+    bool automaticallyChecks() const { return automatic_; }
+    void setAutomaticallyChecks(bool on);
+    const std::optional<UpdateFeed>& found() const { return found_; }
+    QString feedAddress() const;
+
+signals:
+    void changed();
+    void checked(); // one check ended, whatever it found
+
+private:
+    void check();
+    void scheduleDaily();
+    void evaluate(const QByteArray& document);
+
+    Environment env_;
+    QSettings& settings_;
+    Clock& clock_;
+    QNetworkAccessManager network_;
+    bool started_ = false;
+    bool canCheck_ = false;
+    bool updateWaiting_ = false;
+    bool automatic_ = false;
+    bool checking_ = false;
+    std::optional<UpdateFeed> found_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace tavlin

@@ -1,0 +1,105 @@
+#include "Application.h"
+
+#include "ControlPanelModel.h"
+#include "Shared.h"
+#include "TrayIcon.h"
+
+#include "Preferences.h"
+#include "SessionController.h"
+#include "Translations.h"
+#include "support/BuildInfo.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace tavlin {
+
+namespace {
+
+// The language this run speaks: the user's choice for Tavlin, else the desktop's, else English.
+QString launchLanguage()
+{
+    InterfaceLanguage& language = Shared::interfaceLanguage();
+    if (const auto chosen = language.overrideAtLaunch())
+        return *chosen;
+    return InterfaceLanguage::match(QLocale::system().uiLanguages(), language.codes()).value_or(QStringLiteral("en"));
+}
+
+void detach(QCoro::Task<> task)
+{
+    (void)task;
+}
+
+QCoro::Task<> stopThenQuit(SessionController& engine, QApplication& app)
+{
+    if (engine.isActive())
+        co_await engine.stop(StopReason::manual);
+    app.quit();
+}
+
+} // namespace
+
+int Application::run(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Tavlin"));
+    app.setDesktopFileName(BuildInfo::current().clientID);
+    app.setQuitOnLastWindowClosed(false);
+    Translations::install(launchLanguage());
+
+    Preferences& preferences = Preferences::shared();
+    SessionController& engine = SessionController::shared();
+    Shared::notifier().setUp();
+    Shared::appUpdater().start();
+
+    // Until the settings window exists, its Permissions and Battery actions do what they lead to:
+    // enabling the service, and showing the window.
+    ControlPanelModel panel(engine, preferences,
+                            {[&engine] { detach(engine.enableService()); }, [] {}});
+    QQmlApplicationEngine views;
+    views.rootContext()->setContextProperty(QStringLiteral("engine"), &engine);
+    views.rootContext()->setContextProperty(QStringLiteral("panel"), &panel);
+    views.rootContext()->setContextProperty(QStringLiteral("preferences"), &preferences);
+    views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MainWindow.qml")));
+    auto* window = views.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(views.rootObjects().first());
+
+    TrayIcon tray(engine, preferences, [window] {
+        if (window) {
+            window->show();
+            window->raise();
+            window->requestActivate();
+        }
+    });
+    tray.show();
+
+    const QStringList arguments = app.arguments();
+    if (arguments.contains(QStringLiteral("--language-relaunch"))) {
+        const auto resume = InterfaceLanguage::sessionToResume(arguments);
+        if (resume && !*resume)
+            engine.start(std::optional<Date>());
+        else if (resume && **resume > engine.now())
+            engine.start(**resume);
+    } else {
+        if (!LoginItem::launchedAtLogin(arguments) && window)
+            window->show();
+        if (preferences.startOnLaunch())
+            engine.start();
+    }
+
+    // Quitting gives sleep back first, for at most 6 seconds; the daemon covers the rest.
+    QObject::connect(&tray, &TrayIcon::quitRequested, &app, [&engine, &app] {
+        if (!engine.isActive() && !engine.busy()) {
+            app.quit();
+            return;
+        }
+        QTimer::singleShot(6000, &app, &QApplication::quit);
+        stopThenQuit(engine, app);
+    });
+    return app.exec();
+}
+
+} // namespace tavlin

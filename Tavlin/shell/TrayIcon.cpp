@@ -1,0 +1,47 @@
+#include "TrayIcon.h"
+
+#include "PawIcon.h"
+#include "Translations.h"
+#include "texts/Texts.h"
+
+namespace tavlin {
+
+TrayIcon::TrayIcon(SessionController& engine, Preferences& preferences, std::function<void()> openWindow,
+                   QObject* parent)
+    : QObject(parent), engine_(engine), preferences_(preferences), openWindow_(std::move(openWindow))
+{
+    QAction* open = menu_.addAction(localized("Вікно Tavlin"));
+    connect(open, &QAction::triggered, this, [this] { openWindow_(); });
+    toggle_ = menu_.addAction(QString());
+    connect(toggle_, &QAction::triggered, this, [this] { engine_.toggle(); });
+    menu_.addSeparator();
+    QAction* quit = menu_.addAction(localized("Завершити Tavlin"));
+    connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
+    tray_.setContextMenu(&menu_);
+    connect(&tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            openWindow_();
+    });
+    connect(&engine_, &SessionController::changed, this, &TrayIcon::update);
+    connect(&preferences_, &Preferences::showTimeInMenuBarChanged, this, &TrayIcon::update);
+    update();
+}
+
+void TrayIcon::update()
+{
+    const int state = static_cast<int>(engine_.iconState());
+    if (state != shownState_) {
+        shownState_ = state;
+        tray_.setIcon(pawIcon(engine_.iconState()));
+    }
+    toggle_->setText(engine_.isActive() ? localized("Вимкнути сеанс") : localized("Увімкнути сеанс"));
+    toggle_->setEnabled(!engine_.busy());
+    // Trays rarely show text beside an icon; the remaining time goes into the tooltip.
+    QString tip = QStringLiteral("Tavlin");
+    if (const auto left = engine_.remaining(); left && preferences_.showTimeInMenuBar())
+        tip += QStringLiteral(" — ") + Texts::clock(*left);
+    if (tray_.toolTip() != tip)
+        tray_.setToolTip(tip);
+}
+
+} // namespace tavlin

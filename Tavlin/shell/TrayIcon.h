@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Preferences.h"
+#include "SessionController.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QSystemTrayIcon>
+
+#include <functional>
+
+namespace tavlin {
+
+// The tray icon: the paw in the colour of the session state, the remaining time in its tooltip,
+// a click to open the window, and a menu with the session toggle and quit.
+class TrayIcon final : public QObject {
+    Q_OBJECT
+
+public:
+    TrayIcon(SessionController& engine, Preferences& preferences, std::function<void()> openWindow,
+             QObject* parent = nullptr);
+
+    void show() { tray_.show(); }
+
+signals:
+    void quitRequested();
+
+private:
+    void update();
+
+    SessionController& engine_;
+    Preferences& preferences_;
+    std::function<void()> openWindow_;
+    QSystemTrayIcon tray_;
+    QMenu menu_;
+    QAction* toggle_ = nullptr;
+    int shownState_ = -1;
+};
+
+} // namespace tavlin
