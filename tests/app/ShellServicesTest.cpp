@@ -1,0 +1,327 @@
+#include "ScriptDir.h"
+#include "TempDir.h"
+
+#include "AppUpdater.h"
+#include "InterfaceLanguage.h"
+#include "LoginItem.h"
+#include "UpdateFeed.h"
+
+#include "EngineFakes.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+using namespace tavlin;
+using namespace tavlin::testing;
+
+TEST(InterfaceLanguage, SessionToResume)
+{
+    using R = InterfaceLanguage::SessionToResume;
+    struct Case {
+        QStringList arguments;
+        R expected;
+    };
+    const Case cases[] = {
+        {{"tavlin", "--resume-session", "1800000000"}, std::optional<Date>(1800000000.0)},
+        {{"tavlin", "--resume-session", "1800000000.75"}, std::optional<Date>(1800000000.75)},
+        {{"tavlin", "--resume-session", "0"}, std::optional<Date>()},
+        {{"tavlin", "--resume-session", "-5"}, std::optional<Date>()},
+        {{"tavlin", "--resume-session", "1e3"}, std::optional<Date>(1000.0)},
+        {{"tavlin", "--resume-session", " 5"}, std::nullopt},
+        {{"tavlin", "--resume-session", "5x"}, std::nullopt},
+        {{"tavlin", "--resume-session", ""}, std::nullopt},
+        {{"tavlin", "--resume-session"}, std::nullopt},
+        {{"tavlin"}, std::nullopt},
+        {{"tavlin", "--resume-session", "7", "--resume-session", "9"}, std::optional<Date>(7.0)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InterfaceLanguage::sessionToResume(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
+}
+
+TEST(InterfaceLanguage, RelaunchArgumentsAndScript)
+{
+    using R = InterfaceLanguage::SessionToResume;
+    EXPECT_EQ(InterfaceLanguage::relaunchArguments(R()), QStringList{"--language-relaunch"});
+    EXPECT_EQ(InterfaceLanguage::relaunchArguments(R(std::optional<Date>())),
+              (QStringList{"--language-relaunch", "--resume-session", "0"}));
+    EXPECT_EQ(InterfaceLanguage::relaunchArguments(R(std::optional<Date>(1800000000.99))),
+              (QStringList{"--language-relaunch", "--resume-session", "1800000000"}));
+
+    // The script waits for the old process, then starts the program with the arguments.
+    ScriptDir dir;
+    const QString app = dir.script("tavlin", "printf '%s\\n' \"$@\" > '" + dir.path("started") + "'");
+    QProcess old;
+    old.start("/bin/sleep", {"0.3"});
+    ASSERT_TRUE(old.waitForStarted());
+    QProcess shell;
+    shell.start("/bin/sh", QStringList{"-c", InterfaceLanguage::relaunchScript(), "relaunch", app,
+                                       QString::number(old.processId()), "--language-relaunch", "--resume-session", "0"});
+    ASSERT_TRUE(shell.waitForStarted());
+    QThread::msleep(100);
+    EXPECT_FALSE(QFile::exists(dir.path("started"))) << "not while the old process lives";
+    ASSERT_TRUE(old.waitForFinished());
+    ASSERT_TRUE(shell.waitForFinished(5000));
+    EXPECT_EQ(dir.read("started"), "--language-relaunch\n--resume-session\n0\n");
+
+    bool quit = false;
+    EXPECT_FALSE(InterfaceLanguage::relaunch(app, R(), [&] { quit = true; }, "/nonexistent/sh"));
+    EXPECT_FALSE(quit) << "without a shell the application keeps running";
+}
+
+TEST(InterfaceLanguage, OverrideAndMatching)
+{
+    TempDir dir;
+    QSettings settings(dir.file("tavlin.conf"), QSettings::IniFormat);
+    InterfaceLanguage language(settings, {});
+    EXPECT_EQ(language.codes(), (QStringList{"en", "uk"})) << "without a list the two built-in languages";
+    EXPECT_EQ(language.override(), std::nullopt);
+    language.setOverride(QString("uk"));
+    EXPECT_EQ(settings.value("AppleLanguages").toStringList(), QStringList{"uk"});
+    EXPECT_EQ(language.override(), "uk");
+    EXPECT_EQ(language.overrideAtLaunch(), "uk");
+    language.setOverride(QString("en"));
+    EXPECT_EQ(language.overrideAtLaunch(), "uk") << "fixed at the first question";
+    settings.setValue("AppleLanguages", QStringList{"de", "en-GB"});
+    EXPECT_EQ(language.override(), "en") << "the best match among the built-in languages";
+    settings.setValue("AppleLanguages", QStringList{"de"});
+    EXPECT_EQ(language.override(), std::nullopt);
+    language.setOverride(std::nullopt);
+    EXPECT_FALSE(settings.contains("AppleLanguages"));
+    EXPECT_EQ(InterfaceLanguage::match({"uk_UA"}, {"en", "uk"}), "uk");
+}
+
+TEST(LoginItem, AutostartEntryAppearsAndDisappears)
+{
+    TempDir dir;
+    const QString entry = dir.file("autostart/app.tavlin.desktop");
+    const QString neighbour = dir.file("autostart/other.desktop");
+    QDir().mkpath(dir.file("autostart"));
+    QFile(neighbour).open(QIODevice::WriteOnly);
+    LoginItem item(entry, "/usr/local/bin/tavlin");
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+    item.set(true);
+    EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+    EXPECT_EQ(item.error(), std::nullopt);
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains("Exec=\"/usr/local/bin/tavlin\" --launched-at-login\n")) << text.toStdString();
+    item.set(false);
+    EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_TRUE(QFile::exists(neighbour)) << "never another file";
+
+    LoginItem blocked(dir.file("autostart/other.desktop/x.desktop"), "/usr/local/bin/tavlin");
+    blocked.set(true);
+    EXPECT_TRUE(blocked.error().has_value()) << "the failure is shown as text";
+
+    EXPECT_TRUE(LoginItem::launchedAtLogin({"tavlin", "--launched-at-login"}));
+    EXPECT_FALSE(LoginItem::launchedAtLogin({"tavlin"}));
+}
+
+namespace {
+
+// A key pair made for the test, and documents signed with it.
+struct Signer {
+    EVP_PKEY* key = nullptr;
+    Signer()
+    {
+        EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
+        EVP_PKEY_keygen_init(ctx);
+        EVP_PKEY_keygen(ctx, &key);
+        EVP_PKEY_CTX_free(ctx);
+    }
+    ~Signer() { EVP_PKEY_free(key); }
+    QByteArray publicKey() const
+    {
+        unsigned char raw[32];
+        size_t size = sizeof raw;
+        EVP_PKEY_get_raw_public_key(key, raw, &size);
+        return QByteArray(reinterpret_cast<const char*>(raw), static_cast<int>(size)).toBase64();
+    }
+    QByteArray sign(const QByteArray& body) const
+    {
+        unsigned char signature[64];
+        size_t size = sizeof signature;
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        EVP_DigestSignInit(ctx, nullptr, nullptr, nullptr, key);
+        EVP_DigestSign(ctx, signature, &size, reinterpret_cast<const unsigned char*>(body.constData()),
+                       static_cast<size_t>(body.size()));
+        EVP_MD_CTX_free(ctx);
+        return "signature: " + QByteArray(reinterpret_cast<const char*>(signature), static_cast<int>(size)).toBase64()
+            + "\n" + body;
+    }
+};
+
+const QByteArray body = "version: 2.1.0\npage: https://tavlin.example/releases/2.1.0\n";
+
+} // namespace
+
+TEST(UpdateFeed, Verification)
+{
+    Signer signer;
+    Signer other;
+    const QByteArray good = signer.sign(body);
+    const auto feed = UpdateFeed::verify(good, signer.publicKey());
+    ASSERT_TRUE(feed);
+    EXPECT_EQ(feed->version, "2.1.0");
+    EXPECT_EQ(feed->page.toString(), "https://tavlin.example/releases/2.1.0");
+
+    QByteArray tampered = good;
+    tampered.replace("2.1.0", "9.9.9");
+    EXPECT_FALSE(UpdateFeed::verify(tampered, signer.publicKey())) << "a changed body";
+    EXPECT_FALSE(UpdateFeed::verify(good, other.publicKey())) << "the wrong key";
+    EXPECT_FALSE(UpdateFeed::verify(good.left(good.size() - 10), signer.publicKey())) << "truncated";
+    EXPECT_FALSE(UpdateFeed::verify(good.left(40), signer.publicKey())) << "truncated in the signature";
+    EXPECT_FALSE(UpdateFeed::verify(good, "not base64!")) << "a key that is no key";
+    EXPECT_FALSE(UpdateFeed::verify(signer.sign("version: 2.x\npage: https://a.example/\n"), signer.publicKey()))
+        << "signed, but does not parse";
+    EXPECT_FALSE(UpdateFeed::verify(signer.sign("version: 3.0\npage: file:///etc/passwd\n"), signer.publicKey()))
+        << "only web pages are opened";
+}
+
+TEST(UpdateFeed, VersionsAndAddress)
+{
+    EXPECT_EQ(UpdateFeed::compareVersions("2.1.0", "2.0.9"), 1);
+    EXPECT_EQ(UpdateFeed::compareVersions("2.0", "2.0.0"), 0);
+    EXPECT_EQ(UpdateFeed::compareVersions("2.0.0", "10.0"), -1);
+    EXPECT_EQ(UpdateFeed::compareVersions("2.a", "2.0"), std::nullopt);
+    EXPECT_EQ(UpdateFeed::feedURL("https://tavlin.example/feed?lang=en&channel=beta", "uk"),
+              "https://tavlin.example/feed?channel=beta&lang=uk");
+    EXPECT_EQ(UpdateFeed::feedURL("https://tavlin.example/feed", "en"), "https://tavlin.example/feed?lang=en");
+    EXPECT_EQ(UpdateFeed::feedURL("not an address", "en"), "");
+}
+
+namespace {
+
+// Serves one fixed document over HTTP on the loopback interface.
+class FeedServer {
+public:
+    explicit FeedServer(QByteArray document) : document_(std::move(document))
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            QTcpSocket* socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                request += socket->readAll();
+                if (!request.contains("\r\n\r\n"))
+                    return;
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+                              + QByteArray::number(document_.size()) + "\r\n\r\n" + document_);
+                socket->disconnectFromHost();
+            });
+        });
+    }
+    QString address() const { return QStringLiteral("http://127.0.0.1:%1/feed").arg(server_.serverPort()); }
+    QByteArray request;
+
+private:
+    QByteArray document_;
+    QTcpServer server_;
+};
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (!condition() && watchdog.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    return condition();
+}
+
+} // namespace
+
+TEST(AppUpdater, ChecksTheFeedOnTheLoopback)
+{
+    struct Case {
+        const char* name;
+        QByteArray version;
+        bool signedWithOurKey;
+        bool expectWaiting;
+    };
+    const Case cases[] = {
+        {"newer", "2.1.0", true, true},
+        {"same version", "2.0.0", true, false},
+        {"older", "1.9", true, false},
+        {"foreign signature", "9.0", false, false},
+    };
+    for (const Case& c : cases) {
+        Signer signer;
+        Signer stranger;
+        const QByteArray doc = (c.signedWithOurKey ? signer : stranger)
+                                   .sign("version: " + c.version + "\npage: https://tavlin.example/r\n");
+        FeedServer server(doc);
+        TempDir dir;
+        QSettings settings(dir.file("tavlin.conf"), QSettings::IniFormat);
+        FakeClock clock;
+        QUrl opened;
+        AppUpdater::Environment env{server.address(), QString::fromLatin1(signer.publicKey()), "2.0.0", true,
+                                    [] { return QStringLiteral("uk"); }, [&](const QUrl& url) { opened = url; }};
+        AppUpdater updater(env, settings, clock);
+        ASSERT_TRUE(updater.isSupported()) << c.name;
+        updater.start();
+        EXPECT_TRUE(updater.canCheckForUpdates());
+        EXPECT_FALSE(updater.automaticallyChecks()) << "off until the user opts in";
+        int checks = 0;
+        QObject::connect(&updater, &AppUpdater::checked, [&] { ++checks; });
+        updater.checkForUpdates();
+        ASSERT_TRUE(waitFor([&] { return checks == 1; })) << c.name;
+        EXPECT_TRUE(server.request.startsWith("GET /feed?lang=uk ")) << server.request.toStdString();
+        EXPECT_EQ(updater.updateWaiting(), c.expectWaiting) << c.name;
+        updater.showUpdate();
+        EXPECT_EQ(opened.isValid(), c.expectWaiting) << c.name;
+        EXPECT_FALSE(updater.updateWaiting());
+    }
+}
+
+TEST(AppUpdater, SupportedOnlyWithFeedKeyAndInstallation)
+{
+    TempDir dir;
+    QSettings settings(dir.file("tavlin.conf"), QSettings::IniFormat);
+    FakeClock clock;
+    const auto supported = [&](QString feed, QString key, bool installed) {
+        AppUpdater updater({feed, key, "2.0.0", installed, {}, {}}, settings, clock);
+        return updater.isSupported();
+    };
+    EXPECT_TRUE(supported("https://tavlin.example/feed", "a2V5", true));
+    EXPECT_FALSE(supported("", "a2V5", true));
+    EXPECT_FALSE(supported("https://tavlin.example/feed", "", true));
+    EXPECT_FALSE(supported("https://tavlin.example/feed", "a2V5", false));
+    EXPECT_FALSE(supported("http://tavlin.example/feed", "a2V5", true)) << "plain HTTP only to this machine";
+
+    AppUpdater unsupported({"", "", "2.0.0", true, {}, {}}, settings, clock);
+    unsupported.start();
+    EXPECT_FALSE(unsupported.canCheckForUpdates());
+}
+
+TEST(AppUpdater, AutomaticChecksAtLaunchAndDaily)
+{
+    Signer signer;
+    FeedServer server(signer.sign(body));
+    TempDir dir;
+    QSettings settings(dir.file("tavlin.conf"), QSettings::IniFormat);
+    settings.setValue("updates.automaticallyChecks", true);
+    FakeClock clock;
+    AppUpdater updater({server.address(), QString::fromLatin1(signer.publicKey()), "2.0.0", true, {}, {}}, settings, clock);
+    int checks = 0;
+    QObject::connect(&updater, &AppUpdater::checked, [&] { ++checks; });
+    updater.start();
+    ASSERT_TRUE(waitFor([&] { return checks == 1; })) << "a check at launch";
+    EXPECT_TRUE(updater.updateWaiting());
+    clock.advance(24 * 3600.0, 3600 * 1000);
+    ASSERT_TRUE(waitFor([&] { return checks == 2; })) << "and once a day";
+    updater.setAutomaticallyChecks(false);
+    EXPECT_FALSE(settings.value("updates.automaticallyChecks").toBool());
+    clock.advance(24 * 3600.0, 3600 * 1000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(checks, 2);
+}
