@@ -55,8 +55,10 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
 
     // Give the switch a moment to show: at most 20 pauses of 50 ms, none once it reads off.
     for (int round = 0; round < 20; ++round) {
-        if (sleepFlag_() != true)
-            co_await pause(clock_, 0.05);
+        if (sleepFlag_() != true) {
+            auto paused = pause(clock_, 0.05);
+            co_await paused;
+        }
     }
 
     if (!session_ || !preferences_.closedLid()) {
@@ -83,7 +85,8 @@ QCoro::Task<bool> SessionController::giveSleepBack()
     assign(releasingLid_, true);
     bool back = co_await power_->setSleepDisabled(false);
     if (!back) {
-        co_await pause(clock_, 0.5);
+        auto paused = pause(clock_, 0.5);
+        co_await paused;
         back = co_await power_->setSleepDisabled(false);
     }
     if (back)

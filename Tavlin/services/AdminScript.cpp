@@ -49,7 +49,8 @@ QCoro::Task<std::optional<ServiceFailure>> AdminScript::run(QString command)
             done->finish(false);
     });
     process->start(QIODevice::ReadOnly);
-    const bool ran = co_await Once<bool>::Awaiter{done};
+    Once<bool>::Awaiter ending{done};
+    const bool ran = co_await ending;
     if (!ran)
         co_return ServiceFailure::failed(process->errorString());
     const QString errorText = QString::fromUtf8(process->readAllStandardError());

@@ -198,7 +198,8 @@ QCoro::Task<bool> PowerClient::setSleepDisabled(bool disabled)
     }
     clock_.after(timeout_, [once] { once->finish(false); });
 
-    const bool ok = co_await Once<bool>::Awaiter{once};
+    Once<bool>::Awaiter answer{once};
+    const bool ok = co_await answer;
 
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (ok)

@@ -45,7 +45,8 @@ private:
     std::coroutine_handle<> waiter_;
 };
 
-// co_await pause(clock, seconds): a pause on the given clock.
+// A pause on the given clock. Await it from a named variable: GCC 12 destroys an awaiter
+// temporary twice when it owns something.
 inline Once<bool>::Awaiter pause(Clock& clock, double seconds)
 {
     auto once = std::make_shared<Once<bool>>();

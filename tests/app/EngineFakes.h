@@ -112,7 +112,8 @@ public:
             QMetaObject::invokeMethod(QCoreApplication::instance(), [once, value] { once->finish(value); },
                                       Qt::QueuedConnection);
         }
-        const bool ok = co_await Once<bool>::Awaiter{once};
+        Once<bool>::Awaiter answer{once};
+        const bool ok = co_await answer;
         if (ok) {
             isHolding = disabled;
             if (onSwitched)
