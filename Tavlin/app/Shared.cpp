@@ -15,6 +15,7 @@
 #include "support/QtClock.h"
 
 #include <QDBusConnection>
+#include <QDesktopServices>
 
 namespace tavlin {
 
@@ -77,6 +78,7 @@ AppUpdater& Shared::appUpdater()
         env.version = info.version;
         env.installed = Installation::current().installed();
         env.siteLanguage = [] { return Translations::current() == QLatin1String("uk") ? QStringLiteral("uk") : QStringLiteral("en"); };
+        env.openPage = [](const QUrl& page) { QDesktopServices::openUrl(page); };
         return new AppUpdater(env, Preferences::shared().store(), QtClock::shared());
     }();
     return *updater;

@@ -291,5 +291,13 @@
         <source>Якщо змінити, відлік почнеться заново</source>
         <translation>Changing it restarts the countdown</translation>
     </message>
+    <message>
+        <source>Доступне оновлення…</source>
+        <translation>Update available…</translation>
+    </message>
+    <message>
+        <source>Перевірити оновлення…</source>
+        <translation>Check for updates…</translation>
+    </message>
 </context>
 </TS>

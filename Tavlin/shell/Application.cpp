@@ -67,7 +67,7 @@ int Application::run(int argc, char** argv)
     views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MainWindow.qml")));
     auto* window = views.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(views.rootObjects().first());
 
-    TrayIcon tray(engine, preferences, [window] {
+    TrayIcon tray(engine, preferences, Shared::appUpdater(), [window] {
         if (window) {
             window->show();
             window->raise();

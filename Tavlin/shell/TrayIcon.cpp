@@ -6,14 +6,23 @@
 
 namespace tavlin {
 
-TrayIcon::TrayIcon(SessionController& engine, Preferences& preferences, std::function<void()> openWindow,
-                   QObject* parent)
-    : QObject(parent), engine_(engine), preferences_(preferences), openWindow_(std::move(openWindow))
+TrayIcon::TrayIcon(SessionController& engine, Preferences& preferences, AppUpdater& updater,
+                   std::function<void()> openWindow, QObject* parent)
+    : QObject(parent), engine_(engine), preferences_(preferences), updater_(updater), openWindow_(std::move(openWindow))
 {
     QAction* open = menu_.addAction(localized("Вікно Tavlin"));
     connect(open, &QAction::triggered, this, [this] { openWindow_(); });
     toggle_ = menu_.addAction(QString());
     connect(toggle_, &QAction::triggered, this, [this] { engine_.toggle(); });
+    update_ = menu_.addAction(QString());
+    update_->setVisible(updater_.isSupported());
+    connect(update_, &QAction::triggered, this, [this] {
+        if (updater_.updateWaiting())
+            updater_.showUpdate();
+        else
+            updater_.checkForUpdates();
+    });
+    connect(&updater_, &AppUpdater::changed, this, &TrayIcon::update);
     menu_.addSeparator();
     QAction* quit = menu_.addAction(localized("Завершити Tavlin"));
     connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);
@@ -36,6 +45,7 @@ void TrayIcon::update()
     }
     toggle_->setText(engine_.isActive() ? localized("Вимкнути сеанс") : localized("Увімкнути сеанс"));
     toggle_->setEnabled(!engine_.busy());
+    update_->setText(updater_.updateWaiting() ? localized("Доступне оновлення…") : localized("Перевірити оновлення…"));
     // Trays rarely show text beside an icon; the remaining time goes into the tooltip.
     QString tip = QStringLiteral("Tavlin");
     if (const auto left = engine_.remaining(); left && preferences_.showTimeInMenuBar())

@@ -2,6 +2,7 @@
 
 #include "Preferences.h"
 #include "SessionController.h"
+#include "services/AppUpdater.h"
 
 #include <QMenu>
 #include <QObject>
@@ -17,8 +18,8 @@ class TrayIcon final : public QObject {
     Q_OBJECT
 
 public:
-    TrayIcon(SessionController& engine, Preferences& preferences, std::function<void()> openWindow,
-             QObject* parent = nullptr);
+    TrayIcon(SessionController& engine, Preferences& preferences, AppUpdater& updater,
+             std::function<void()> openWindow, QObject* parent = nullptr);
 
     void show() { tray_.show(); }
 
@@ -30,10 +31,12 @@ private:
 
     SessionController& engine_;
     Preferences& preferences_;
+    AppUpdater& updater_;
     std::function<void()> openWindow_;
     QSystemTrayIcon tray_;
     QMenu menu_;
     QAction* toggle_ = nullptr;
+    QAction* update_ = nullptr;
     int shownState_ = -1;
 };
 
