@@ -1,7 +1,11 @@
 #include "texts/Texts.h"
 #include "Translations.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
+
+#include <unicode/timezone.h>
 
 using namespace tavlin;
 
@@ -79,4 +83,19 @@ TEST(Texts, LengthsClockAndSentences)
     for (const Clock& c : {Clock{-5, "0:00"}, Clock{0, "0:00"}, Clock{59.1, "0:01"}, Clock{3600, "1:00"},
                            Clock{3601, "1:01"}, Clock{43200, "12:00"}, Clock{86399, "24:00"}})
         EXPECT_EQ(s(Texts::clock(c.seconds)), c.text) << c.seconds;
+}
+
+TEST(Texts, TimeOfDayFollowsTheInterfaceLanguage)
+{
+    icu::TimeZone* previous = icu::TimeZone::createDefault();
+    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+    const Date afternoon = 1'800'000'000.0 - std::fmod(1'800'000'000.0, 86400.0) + 15 * 3600 + 4 * 60;
+    Translations::install("en");
+    const std::string en = s(Texts::time(afternoon));
+    Translations::install("uk");
+    const std::string uk = s(Texts::time(afternoon));
+    icu::TimeZone::adoptDefault(previous);
+    EXPECT_NE(en.find("3:04"), std::string::npos) << en;
+    EXPECT_NE(en.find("PM"), std::string::npos) << en << ": twelve-hour clock in English";
+    EXPECT_EQ(uk, "15:04");
 }

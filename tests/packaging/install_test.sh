@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what lands where, then asks the
+# installed program for its report: an installed copy carries the service's units.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for file in bin/tavlin libexec/tavlin/TavlinPower \
+            share/tavlin/systemd/app.tavlin.power.socket share/tavlin/systemd/app.tavlin.power.service \
+            share/applications/app.tavlin.desktop share/icons/hicolor/scalable/apps/tavlin.svg; do
+    [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
+done
+grep -qx 'ListenStream=/run/app.tavlin.power.sock' "$prefix/share/tavlin/systemd/app.tavlin.power.socket"
+grep -qx 'SocketMode=0666' "$prefix/share/tavlin/systemd/app.tavlin.power.socket"
+grep -q '^ExecStart=.*/libexec/tavlin/TavlinPower$' "$prefix/share/tavlin/systemd/app.tavlin.power.service"
+grep -qx 'StateDirectory=tavlin' "$prefix/share/tavlin/systemd/app.tavlin.power.service"
+
+report=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/tavlin" --diagnose || true)
+echo "$report"
+echo "$report" | grep -qE '^Power service: (notRegistered|enabled)' || { echo "the installed copy does not see its units"; exit 1; }
+echo "1 passed, 0 failed"
