@@ -214,4 +214,28 @@ public:
     void post(const QString& title, const QString& body) override { posts.emplace_back(title, body); }
 };
 
+// The engine's dependencies with stand-ins for the daemon link and the assertions; the caller
+// names the rest. The stand-ins are reachable through the returned pointers.
+struct StandIns {
+    FakeSleepService* power = nullptr;
+    FakeAssertion* system = nullptr;
+    FakeAssertion* display = nullptr;
+};
+
+template<typename Dependencies>
+StandIns fillWithStandIns(Dependencies& d, std::unique_ptr<PowerReader> source,
+                          std::function<std::optional<bool>()> sleepFlag)
+{
+    auto power = std::make_unique<FakeSleepService>();
+    auto system = std::make_unique<FakeAssertion>();
+    auto display = std::make_unique<FakeAssertion>();
+    const StandIns standIns{power.get(), system.get(), display.get()};
+    d.power = std::move(power);
+    d.system = std::move(system);
+    d.display = std::move(display);
+    d.source = std::move(source);
+    d.sleepFlag = std::move(sleepFlag);
+    return standIns;
+}
+
 } // namespace tavlin::testing

@@ -22,28 +22,16 @@ protected:
     SessionController& engine()
     {
         if (!controller) {
-            auto powerStandIn = std::make_unique<FakeSleepService>();
-            auto systemStandIn = std::make_unique<FakeAssertion>();
-            auto displayStandIn = std::make_unique<FakeAssertion>();
             auto readerStandIn = std::make_unique<FakeReader>();
-            power = powerStandIn.get();
-            system = systemStandIn.get();
-            display = displayStandIn.get();
             reader = readerStandIn.get();
             reader->reading = initialReading;
+            SessionController::Dependencies d{&preferences, &service, &admin, &notifier, &clock};
+            const StandIns standIns = fillWithStandIns(d, std::move(readerStandIn), [this] { return flag; });
+            power = standIns.power;
+            system = standIns.system;
+            display = standIns.display;
             power->answers = initialAnswers;
             power->onSwitched = [this](bool disabled) { flag = disabled; };
-            SessionController::Dependencies d;
-            d.preferences = &preferences;
-            d.service = &service;
-            d.admin = &admin;
-            d.notifier = &notifier;
-            d.clock = &clock;
-            d.power = std::move(powerStandIn);
-            d.system = std::move(systemStandIn);
-            d.display = std::move(displayStandIn);
-            d.source = std::move(readerStandIn);
-            d.sleepFlag = [this] { return flag; };
             controller = std::make_unique<SessionController>(std::move(d));
         }
         return *controller;

@@ -66,17 +66,9 @@ void TickWithASession(benchmark::State& state)
     FakeAdmin admin;
     FakeNotifier notifier;
     FakeClock clock;
-    SessionController::Dependencies d;
-    d.preferences = &preferences;
-    d.service = &service;
-    d.admin = &admin;
-    d.notifier = &notifier;
-    d.clock = &clock;
-    d.power = std::make_unique<FakeSleepService>();
-    d.system = std::make_unique<FakeAssertion>();
-    d.display = std::make_unique<FakeAssertion>();
-    d.source = std::make_unique<PowerSource>(root.str());
-    d.sleepFlag = [power = SystemPower(root.str())] { return power.sleepDisabled(); };
+    SessionController::Dependencies d{&preferences, &service, &admin, &notifier, &clock};
+    fillWithStandIns(d, std::make_unique<PowerSource>(root.str()),
+                     [power = SystemPower(root.str())] { return power.sleepDisabled(); });
     SessionController engine(std::move(d));
     engine.start(std::optional<Date>{});
     settle();

@@ -4,6 +4,7 @@
 
 #include "DaemonHarness.h"
 
+#include "ProtocolClient.h"
 #include "SleepSwitch.h"
 
 #include "ipc/PowerProtocol.h"
@@ -16,13 +17,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace tavlin::PowerProtocol;
 using namespace tavlin::testing;
+using tavlin::testing::ProtocolClient;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -34,50 +34,6 @@ std::string self()
     return std::string(path, static_cast<std::size_t>(n > 0 ? n : 0));
 }
 
-struct Connection {
-    int fd = -1;
-    Decoder decoder;
-    std::uint32_t number = 0;
-
-    bool open(const std::string& socketPath)
-    {
-        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            return false;
-        Message m;
-        return receive(m) && std::holds_alternative<Hello>(m) && send(encode(Hello{}));
-    }
-    bool send(const std::string& bytes) const
-    {
-        return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    bool receive(Message& m)
-    {
-        for (;;) {
-            const auto status = decoder.next(m);
-            if (status == Decoder::Status::message)
-                return true;
-            if (status == Decoder::Status::malformed)
-                return false;
-            char buffer[128];
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got <= 0)
-                return false;
-            decoder.feed(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    bool request(Selector selector, bool disabled)
-    {
-        if (!send(encode(Request{++number, selector, disabled})))
-            return false;
-        Message m;
-        return receive(m) && std::holds_alternative<Reply>(m) && std::get<Reply>(m).value;
-    }
-};
-
 double microsecondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
@@ -86,12 +42,16 @@ double microsecondsSince(Clock::time_point start)
 // The client side, in the child: prints one line of microsecond figures.
 int clientMain(const std::string& mode, const std::string& socketPath, int rounds)
 {
-    Connection c;
+    ProtocolClient c;
     const auto start = Clock::now();
-    if (!c.open(socketPath))
+    if (!c.connect(socketPath) || !c.greet())
         return 3;
+    const auto succeeds = [&](Selector selector, bool disabled) {
+        const auto reply = c.request(selector, disabled);
+        return reply && reply->value;
+    };
     if (mode == "first") {
-        if (!c.request(Selector::ready, false))
+        if (!succeeds(Selector::ready, false))
             return 4;
         std::printf("%f\n", microsecondsSince(start));
         return 0;
@@ -99,8 +59,8 @@ int clientMain(const std::string& mode, const std::string& socketPath, int round
     double total = 0;
     for (int i = 0; i < rounds; ++i) {
         const auto t = Clock::now();
-        if (!c.request(mode == "ready" ? Selector::ready : Selector::setSleepDisabled, mode == "off")
-            || (mode == "pair" && !c.request(Selector::setSleepDisabled, false)))
+        if (!succeeds(mode == "ready" ? Selector::ready : Selector::setSleepDisabled, mode == "pair")
+            || (mode == "pair" && !succeeds(Selector::setSleepDisabled, false)))
             return 4;
         total += microsecondsSince(t);
     }

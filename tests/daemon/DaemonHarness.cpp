@@ -18,6 +18,21 @@
 
 namespace tavlin::testing {
 
+namespace {
+
+// In a forked child: becomes the program of args[0], or ends with 127.
+[[noreturn]] void execAll(std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (std::string& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+} // namespace
+
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -47,12 +62,7 @@ Probe::Probe(const std::string& executable, const std::string& socket, uid_t uid
             if (setgid(uid) != 0 || setuid(uid) != 0)
                 _exit(126);
         }
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execAll(args);
     }
     close(input[0]);
     close(output[1]);
@@ -148,12 +158,7 @@ void DaemonHarness::start(const std::vector<std::string>& extra)
         const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         dup2(log, 1);
         dup2(log, 2);
-        std::vector<char*> argv;
-        for (std::string& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        execAll(args);
     }
     // The tool reports once it listens; the socket then gets the mode the installed unit gives it.
     const auto before = log().size();

@@ -75,17 +75,10 @@ int main(int argc, char** argv)
     std::unique_ptr<SessionController> engine;
     bool wasApplied = false;
     if (mode == "session") {
-        SessionController::Dependencies d;
-        d.preferences = &preferences;
-        d.service = &service;
-        d.admin = &admin;
-        d.notifier = &notifier;
-        d.clock = &clock;
-        d.power = std::move(client);
-        d.system = std::make_unique<FakeAssertion>();
-        d.display = std::make_unique<FakeAssertion>();
-        d.source = std::make_unique<PowerSource>(root);
-        d.sleepFlag = [power = SystemPower(root)] { return power.sleepDisabled(); };
+        SessionController::Dependencies d{&preferences, &service, &admin, &notifier, &clock};
+        fillWithStandIns(d, std::make_unique<PowerSource>(root),
+                         [power = SystemPower(root)] { return power.sleepDisabled(); });
+        d.power = std::move(client); // the real link to the daemon
         engine = std::make_unique<SessionController>(std::move(d));
         QObject::connect(engine.get(), &SessionController::changed, [&] {
             const bool applied = engine->session() && engine->session()->lidApplied;
