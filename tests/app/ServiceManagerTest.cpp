@@ -1,6 +1,7 @@
 #include "ScriptDir.h"
 
 #include "AdminScript.h"
+#include "PowerSourceMonitor.h"
 #include "ServiceManager.h"
 #include "Translations.h"
 
@@ -215,4 +216,30 @@ TEST(AdminScript, Outcomes)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), ServiceFailure::Kind::failed);
     EXPECT_FALSE(failure->description().isEmpty());
+}
+
+TEST(ServiceManager, DisableUnregistersWithAdministratorRights)
+{
+    Tools tools;
+    tools.carryUnits();
+    tools.state("enabled");
+    AdminScript admin(tools.pkexec);
+    ServiceManager manager(tools.environment(), admin);
+    ASSERT_EQ(manager.state(), ServiceControl::State::enabled);
+    tools.dir.write("status", "1");
+    tools.dir.write("stderr", "Unit is busy.");
+    const auto failure = await(manager.disable());
+    EXPECT_EQ(failure, ServiceFailure::failed("Unit is busy."));
+    const QStringList args = QString::fromUtf8(tools.dir.read("pkexec.args")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(args.size(), 3);
+    EXPECT_EQ(args[2], "/usr/bin/systemctl disable --now 'app.tavlin.power.socket' && /usr/bin/systemctl stop "
+                       "'app.tavlin.power.service'");
+}
+
+TEST(PowerSourceMonitor, StaysSilentOrListensWithoutFailing)
+{
+    int changes = 0;
+    PowerSourceMonitor monitor([&] { ++changes; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes, 0) << "nothing changed, nothing reported";
 }

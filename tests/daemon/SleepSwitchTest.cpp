@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 using namespace tavlin;
 using tavlin::testing::FixtureRoot;
 
@@ -53,4 +58,23 @@ TEST(SleepSwitch, FailingToolReportsFailure)
     EXPECT_FALSE(SleepSwitch(root.str()).set(true));
     EXPECT_FALSE(SleepSwitch("/", "/nonexistent/systemctl").set(false)) << "tool that cannot start";
     EXPECT_FALSE(SleepSwitch(root.str(), "/bin/false").set(false)) << "non-zero status";
+}
+
+TEST(SleepSwitch, TheToolSeesOnlyPath)
+{
+    FixtureRoot root;
+    root.installSleepTargets();
+    const std::string tool = (root.path() / "systemctl").string();
+    const std::string seen = (root.path() / "environment").string();
+    // A stand-in that records its environment, then fails so that nothing else is checked.
+    root.write("systemctl", "#!/bin/sh\n/usr/bin/env -0 > '" + seen + "'\nexit 1\n");
+    std::filesystem::permissions(tool, std::filesystem::perms(0755));
+    setenv("TAVLIN_SECRET", "must not reach the tool", 1);
+    EXPECT_FALSE(SleepSwitch(root.str(), tool).set(true));
+    unsetenv("TAVLIN_SECRET");
+    std::ifstream in(seen);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(all.find("PATH=/usr/bin:/bin:/usr/sbin:/sbin"), std::string::npos);
+    EXPECT_EQ(all.find("TAVLIN_SECRET"), std::string::npos);
+    EXPECT_EQ(all.find("HOME="), std::string::npos);
 }

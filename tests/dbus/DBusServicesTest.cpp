@@ -2,6 +2,7 @@
 
 #include "Notifier.h"
 #include "PowerAssertion.h"
+#include "SleepWatcher.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -222,4 +223,25 @@ TEST_F(DBusServices, NotificationsAreSentWithTheirFieldsAndOnlyWhileAServerAnswe
     Notifier notInstalled(session, false, "app.tavlin");
     notInstalled.setUp();
     EXPECT_EQ(notInstalled.state(), Notifier::State::unavailable) << "a copy that is not installed";
+}
+
+TEST_F(DBusServices, SleepAndWakeFromLogind)
+{
+    startLogind();
+    QDBusConnection system = buses.system();
+    int slept = 0;
+    int woke = 0;
+    SleepWatcher watcher(system, [&] { ++slept; }, [&] { ++woke; });
+    const auto emitPrepare = [&](bool start) {
+        QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
+                                                           "org.freedesktop.DBus.Mock", "EmitSignal");
+        call << QStringLiteral("org.freedesktop.login1.Manager") << QStringLiteral("PrepareForSleep")
+             << QStringLiteral("b") << QVariantList{QVariant::fromValue(QDBusVariant(start))};
+        return system.call(call);
+    };
+    ASSERT_EQ(emitPrepare(true).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(eventually([&] { return slept == 1; }));
+    ASSERT_EQ(emitPrepare(false).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(eventually([&] { return woke == 1; }));
+    EXPECT_EQ(slept, 1);
 }
