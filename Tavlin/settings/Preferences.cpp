@@ -25,10 +25,18 @@ const QString stopOnBatteryKey = QStringLiteral("session.stopOnBattery");
 const QVariantMap& registeredDefaults()
 {
     static const QVariantMap defaults{
-        {closedLidKey, true},          {keepDisplayOnKey, false},      {lengthKey, 0},
-        {startOnLaunchKey, false},     {showInDockKey, true},          {showTimeInMenuBarKey, true},
-        {notifyAutoStopKey, true},     {notifyLidReportKey, false},    {stopBelowKey, 10},
-        {displayBelowKey, 0},          {stopOnOverheatKey, true},      {stopWhenLidOpensKey, false},
+        {closedLidKey, true},
+        {keepDisplayOnKey, false},
+        {lengthKey, 0},
+        {startOnLaunchKey, false},
+        {showInDockKey, true},
+        {showTimeInMenuBarKey, true},
+        {notifyAutoStopKey, true},
+        {notifyLidReportKey, false},
+        {stopBelowKey, 10},
+        {displayBelowKey, 0},
+        {stopOnOverheatKey, true},
+        {stopWhenLidOpensKey, false},
         {stopOnBatteryKey, false},
     };
     return defaults;
@@ -37,7 +45,8 @@ const QVariantMap& registeredDefaults()
 } // namespace
 
 Preferences::Preferences(const QString& path, QObject* parent)
-    : QObject(parent), settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
+    : QObject(parent)
+    , settings_(std::make_unique<QSettings>(path, QSettings::IniFormat))
 {
     load();
 }
@@ -59,9 +68,19 @@ QString Preferences::defaultPath()
 const QStringList& Preferences::allKeys()
 {
     static const QStringList keys{
-        closedLidKey,       keepDisplayOnKey,  lengthKey,         startOnLaunchKey,  showInDockKey,
-        showTimeInMenuBarKey, notifyAutoStopKey, notifyLidReportKey, stopBelowKey,    displayBelowKey,
-        stopOnOverheatKey,  stopWhenLidOpensKey, stopOnBatteryKey,
+        closedLidKey,
+        keepDisplayOnKey,
+        lengthKey,
+        startOnLaunchKey,
+        showInDockKey,
+        showTimeInMenuBarKey,
+        notifyAutoStopKey,
+        notifyLidReportKey,
+        stopBelowKey,
+        displayBelowKey,
+        stopOnOverheatKey,
+        stopWhenLidOpensKey,
+        stopOnBatteryKey,
     };
     return keys;
 }
@@ -145,19 +164,69 @@ SafetyPolicy Preferences::policy() const
     return SafetyPolicy{stopBelow_, displayBelow_, stopOnOverheat_, stopWhenLidOpens_, stopOnBattery_};
 }
 
-void Preferences::setClosedLid(bool value) { closedLid_ = value; emit closedLidChanged(value); write(closedLidKey, value); }
-void Preferences::setKeepDisplayOn(bool value) { keepDisplayOn_ = value; emit keepDisplayOnChanged(value); write(keepDisplayOnKey, value); }
-void Preferences::setLength(SessionLength value) { length_ = value; emit lengthChanged(value.rawValue()); write(lengthKey, value.rawValue()); }
-void Preferences::setStartOnLaunch(bool value) { startOnLaunch_ = value; emit startOnLaunchChanged(value); write(startOnLaunchKey, value); }
-void Preferences::setShowInDock(bool value) { showInDock_ = value; emit showInDockChanged(value); write(showInDockKey, value); }
-void Preferences::setShowTimeInMenuBar(bool value) { showTimeInMenuBar_ = value; emit showTimeInMenuBarChanged(value); write(showTimeInMenuBarKey, value); }
-void Preferences::setNotifyAutoStop(bool value) { notifyAutoStop_ = value; emit notifyAutoStopChanged(value); write(notifyAutoStopKey, value); }
-void Preferences::setNotifyLidReport(bool value) { notifyLidReport_ = value; emit notifyLidReportChanged(value); write(notifyLidReportKey, value); }
-void Preferences::setStopBelow(int value) { stopBelow_ = value; emit stopBelowChanged(value); write(stopBelowKey, value); }
-void Preferences::setDisplayBelow(int value) { displayBelow_ = value; emit displayBelowChanged(value); write(displayBelowKey, value); }
-void Preferences::setStopOnOverheat(bool value) { stopOnOverheat_ = value; emit stopOnOverheatChanged(value); write(stopOnOverheatKey, value); }
-void Preferences::setStopWhenLidOpens(bool value) { stopWhenLidOpens_ = value; emit stopWhenLidOpensChanged(value); write(stopWhenLidOpensKey, value); }
-void Preferences::setStopOnBattery(bool value) { stopOnBattery_ = value; emit stopOnBatteryChanged(value); write(stopOnBatteryKey, value); }
+template <typename T> void Preferences::update(T& field, T value, void (Preferences::*changed)(T), const QString& key)
+{
+    field = value;
+    emit(this->*changed)(value);
+    write(key, value);
+}
+
+void Preferences::setClosedLid(bool value)
+{
+    update(closedLid_, value, &Preferences::closedLidChanged, closedLidKey);
+}
+void Preferences::setKeepDisplayOn(bool value)
+{
+    update(keepDisplayOn_, value, &Preferences::keepDisplayOnChanged, keepDisplayOnKey);
+}
+void Preferences::setStartOnLaunch(bool value)
+{
+    update(startOnLaunch_, value, &Preferences::startOnLaunchChanged, startOnLaunchKey);
+}
+void Preferences::setShowInDock(bool value)
+{
+    update(showInDock_, value, &Preferences::showInDockChanged, showInDockKey);
+}
+void Preferences::setShowTimeInMenuBar(bool value)
+{
+    update(showTimeInMenuBar_, value, &Preferences::showTimeInMenuBarChanged, showTimeInMenuBarKey);
+}
+void Preferences::setNotifyAutoStop(bool value)
+{
+    update(notifyAutoStop_, value, &Preferences::notifyAutoStopChanged, notifyAutoStopKey);
+}
+void Preferences::setNotifyLidReport(bool value)
+{
+    update(notifyLidReport_, value, &Preferences::notifyLidReportChanged, notifyLidReportKey);
+}
+void Preferences::setStopBelow(int value)
+{
+    update(stopBelow_, value, &Preferences::stopBelowChanged, stopBelowKey);
+}
+void Preferences::setDisplayBelow(int value)
+{
+    update(displayBelow_, value, &Preferences::displayBelowChanged, displayBelowKey);
+}
+void Preferences::setStopOnOverheat(bool value)
+{
+    update(stopOnOverheat_, value, &Preferences::stopOnOverheatChanged, stopOnOverheatKey);
+}
+void Preferences::setStopWhenLidOpens(bool value)
+{
+    update(stopWhenLidOpens_, value, &Preferences::stopWhenLidOpensChanged, stopWhenLidOpensKey);
+}
+void Preferences::setStopOnBattery(bool value)
+{
+    update(stopOnBattery_, value, &Preferences::stopOnBatteryChanged, stopOnBatteryKey);
+}
+
+void Preferences::setLength(SessionLength value)
+{
+    // Stored as its raw value in seconds.
+    length_ = value;
+    emit lengthChanged(value.rawValue());
+    write(lengthKey, value.rawValue());
+}
 
 void Preferences::setLengthSeconds(int seconds)
 {

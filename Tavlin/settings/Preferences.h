@@ -97,6 +97,9 @@ signals:
 
 private:
     void load();
+    // Assigns, announces (also an unchanged value) and writes unless loading.
+    template<typename T>
+    void update(T& field, T value, void (Preferences::*changed)(T), const QString& key);
     void write(const QString& key, const QVariant& value);
     bool readBool(const QString& key) const;
     int readInt(const QString& key) const;
