@@ -290,3 +290,35 @@ TEST_F(ClosedLid, LidInUseWhileTheClientStillHolds)
     power->isHolding = true;
     EXPECT_TRUE(e.lidInUse());
 }
+
+TEST_F(ClosedLid, SettingSubscriptionsDropRepeatsAndActOnlyDuringASession)
+{
+    preferences.setClosedLid(false);
+    SessionController& e = engine();
+    preferences.setClosedLid(true); // no session: nothing to apply
+    settle();
+    EXPECT_TRUE(power->requests.empty());
+
+    preferences.setClosedLid(false);
+    settle();
+    e.start();
+    clock.advance(0.1);
+    EXPECT_TRUE(power->requests.empty());
+    preferences.setClosedLid(false); // the value it already has
+    settle();
+    EXPECT_TRUE(power->requests.empty());
+    preferences.setClosedLid(true);
+    clock.advance(0.1);
+    EXPECT_EQ(power->requests, std::vector<bool>{true});
+    EXPECT_TRUE(e.session()->lidApplied);
+    preferences.setClosedLid(false);
+    clock.advance(0.1);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false})) << "switched off: sleep is given back";
+    EXPECT_FALSE(e.session()->lidApplied);
+
+    const int ticks = e.ticks();
+    preferences.setKeepDisplayOn(true);
+    settle();
+    EXPECT_EQ(e.ticks(), ticks + 1) << "the display setting ticks at once";
+    EXPECT_TRUE(e.displayHeld());
+}

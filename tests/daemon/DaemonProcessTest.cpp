@@ -220,3 +220,13 @@ TEST(DaemonStart, ExitsWith64WhenNotRoot)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 64);
 }
+
+TEST_F(DaemonProcess, TerminationWithNothingHeldExitsWithoutTheSwitch)
+{
+    daemon.start();
+    Probe client = probe();
+    ASSERT_EQ(client.line(), "connected");
+    daemon.kill(SIGTERM);
+    EXPECT_EQ(daemon.wait(), 0);
+    EXPECT_EQ(daemon.log().find("symlink"), std::string::npos) << "systemctl never ran";
+}
