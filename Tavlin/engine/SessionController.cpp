@@ -59,7 +59,13 @@ void SessionController::detach(QCoro::Task<> task)
 
 void SessionController::setProblem(std::optional<Problem> problem)
 {
-    assign(problem_, std::move(problem));
+    assign(problem_, std::move(problem), &SessionController::problemChanged);
+}
+
+void SessionController::announce(void (SessionController::*signal)())
+{
+    emit(this->*signal)();
+    emit changed();
 }
 
 bool SessionController::problemIs(std::initializer_list<Problem::Kind> kinds) const
@@ -87,8 +93,8 @@ void SessionController::scheduleTick()
 
 void SessionController::refresh()
 {
-    assign(reading_, source_->read());
-    assign(sleepDisabled_, sleepFlag_());
+    assign(reading_, source_->read(), &SessionController::readingChanged);
+    assign(sleepDisabled_, sleepFlag_(), &SessionController::sleepDisabledChanged);
     // Sleep reads as on while nothing of ours is in flight: our own switch-off is over.
     if (sleepDisabled_ == false && !applyingLid_ && !power_->holding())
         disabledSleep_ = false;
@@ -120,7 +126,9 @@ void SessionController::start(std::optional<std::optional<Date>> endingAt)
     lidReport_.reset();
     lid_ = LidTracker();
     activity_ = true;
-    emit changed();
+    announce(&SessionController::sessionChanged);
+    announce(&SessionController::problemChanged);
+    announce(&SessionController::lidReportChanged);
     tick();
     if (preferences_.closedLid())
         later([this] { detach(applyLid(true)); });
@@ -130,7 +138,7 @@ void SessionController::tick()
 {
     ++ticks_;
     now_ = clock_.now();
-    emit changed();
+    announce(&SessionController::nowChanged);
     refresh();
     if (!session_) {
         // While idle, look at the daemon's registration every 10 seconds.
@@ -144,7 +152,7 @@ void SessionController::tick()
         if (reading_.lidClosed) {
             if (const auto report = lid_.sample(*reading_.lidClosed, clock_.uptime())) {
                 lidReport_ = report;
-                emit changed();
+                announce(&SessionController::lidReportChanged);
                 if (preferences_.notifyLidReport())
                     notifier_.post(localized("Кришку відкрито"), Texts::lidReport(*report));
             }
@@ -158,7 +166,7 @@ void SessionController::tick()
         }
     }
     session_ = s;
-    emit changed();
+    announce(&SessionController::sessionChanged);
 
     const Verdict verdict = SessionRules::evaluate(preferences_.policy(), reading_, s.history, now_);
     if (const auto reason = verdict.stopReason()) {
@@ -169,8 +177,8 @@ void SessionController::tick()
     const bool keep = preferences_.keepDisplayOn();
     const bool displayMaySleep = verdict.displayMaySleep();
     displayLimited_ = keep && displayMaySleep;
-    emit changed();
-    assign(displayHeld_, display_->set(keep && !displayMaySleep));
+    announce(&SessionController::displayLimitedChanged);
+    assign(displayHeld_, display_->set(keep && !displayMaySleep), &SessionController::displayHeldChanged);
 
     // The automatic closed-lid apply.
     if (preferences_.closedLid() && !s.lidApplied && !applyingLid_ && !releasingLid_
@@ -195,7 +203,10 @@ QCoro::Task<> SessionController::stop(StopReason reason)
     displayHeld_ = false;
     displayLimited_ = false;
     activity_ = false;
-    emit changed();
+    announce(&SessionController::busyChanged);
+    announce(&SessionController::sessionChanged);
+    announce(&SessionController::displayHeldChanged);
+    announce(&SessionController::displayLimitedChanged);
 
     // The closed-lid release: the one suspension of a stop.
     if (problemIs({Problem::Kind::needsApproval, Problem::Kind::serviceUnavailable,
@@ -210,7 +221,7 @@ QCoro::Task<> SessionController::stop(StopReason reason)
     }
 
     lastStop_ = Stop{reason, clock_.now(), preferences_.stopBelow()};
-    emit changed();
+    announce(&SessionController::lastStopChanged);
     refresh();
     if (problemIs({Problem::Kind::restoreFailed})) {
         notifier_.post(localized("Не вдалося повернути звичайний сон"),
@@ -218,7 +229,7 @@ QCoro::Task<> SessionController::stop(StopReason reason)
     } else if (reason.isAutomatic() && preferences_.notifyAutoStop()) {
         notifier_.post(localized("Mac знову може заснути"), Texts::reason(reason, preferences_.stopBelow()));
     }
-    assign(busy_, false);
+    assign(busy_, false, &SessionController::busyChanged);
 }
 
 QCoro::Task<> SessionController::giveSleepBackIgnoringResult()

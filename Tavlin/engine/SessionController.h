@@ -30,18 +30,18 @@ namespace tavlin {
 // on the main thread; asynchronous operations re-read state after every suspension.
 class SessionController final : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool isActive READ isActive NOTIFY changed)
-    Q_PROPERTY(bool busy READ busy NOTIFY changed)
-    Q_PROPERTY(bool applyingLid READ applyingLid NOTIFY changed)
-    Q_PROPERTY(bool releasingLid READ releasingLid NOTIFY changed)
-    Q_PROPERTY(bool displayHeld READ displayHeld NOTIFY changed)
-    Q_PROPERTY(bool displayLimited READ displayLimited NOTIFY changed)
+    Q_PROPERTY(bool isActive READ isActive NOTIFY sessionChanged)
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool applyingLid READ applyingLid NOTIFY applyingLidChanged)
+    Q_PROPERTY(bool releasingLid READ releasingLid NOTIFY releasingLidChanged)
+    Q_PROPERTY(bool displayHeld READ displayHeld NOTIFY displayHeldChanged)
+    Q_PROPERTY(bool displayLimited READ displayLimited NOTIFY displayLimitedChanged)
     Q_PROPERTY(bool sleepDisabledElsewhere READ sleepDisabledElsewhere NOTIFY changed)
     Q_PROPERTY(bool lidInUse READ lidInUse NOTIFY changed)
     Q_PROPERTY(bool lidPending READ lidPending NOTIFY changed)
     Q_PROPERTY(QVariant remaining READ remainingValue NOTIFY changed)
     Q_PROPERTY(int iconState READ iconStateValue NOTIFY changed)
-    Q_PROPERTY(double now READ now NOTIFY changed)
+    Q_PROPERTY(double now READ now NOTIFY nowChanged)
 
 public:
     // Everything the engine touches outside itself.
@@ -105,7 +105,20 @@ public:
     int iconStateValue() const { return static_cast<int>(iconState()); }
 
 signals:
-    // Any published value changed.
+    // Each published value announces its own change; `changed` follows every one of them, for
+    // the derived values that depend on several.
+    void sessionChanged();
+    void readingChanged();
+    void sleepDisabledChanged();
+    void displayHeldChanged();
+    void displayLimitedChanged();
+    void busyChanged();
+    void applyingLidChanged();
+    void releasingLidChanged();
+    void problemChanged();
+    void lastStopChanged();
+    void lidReportChanged();
+    void nowChanged();
     void changed();
 
 private:
@@ -124,13 +137,14 @@ private:
     static void detach(QCoro::Task<> task);
     // Assigns a published value only when it changed, and tells the views.
     template<typename T, typename V>
-    void assign(T& field, V&& value)
+    void assign(T& field, V&& value, void (SessionController::*signal)())
     {
         if (field == value)
             return;
         field = std::forward<V>(value);
-        emit changed();
+        announce(signal);
     }
+    void announce(void (SessionController::*signal)());
     void setProblem(std::optional<Problem> problem);
     bool problemIs(std::initializer_list<Problem::Kind> kinds) const;
 

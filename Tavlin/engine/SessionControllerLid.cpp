@@ -42,12 +42,12 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
         break;
     }
 
-    assign(applyingLid_, true);
+    assign(applyingLid_, true, &SessionController::applyingLidChanged);
     const bool ok = co_await power_->setSleepDisabled(true);
     if (!ok) {
         setProblem(Problem::serviceUnavailable());
         nextAutoApply_ = clock_.now() + 15.0;
-        assign(applyingLid_, false);
+        assign(applyingLid_, false, &SessionController::applyingLidChanged);
         co_return;
     }
     disabledSleep_ = true;
@@ -66,23 +66,23 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
         if (!back)
             setProblem(Problem::restoreFailed());
         refresh();
-        assign(applyingLid_, false);
+        assign(applyingLid_, false, &SessionController::applyingLidChanged);
         co_return;
     }
     session_->lidApplied = true;
     session_->lidAppliedAt = clock_.now();
-    emit changed();
+    announce(&SessionController::sessionChanged);
     if (problemIs({Problem::Kind::registrationFailed, Problem::Kind::needsApproval,
                    Problem::Kind::serviceUnavailable, Problem::Kind::legacyService,
                    Problem::Kind::sleepRestoredElsewhere}))
         setProblem(std::nullopt);
     refresh();
-    assign(applyingLid_, false);
+    assign(applyingLid_, false, &SessionController::applyingLidChanged);
 }
 
 QCoro::Task<bool> SessionController::giveSleepBack()
 {
-    assign(releasingLid_, true);
+    assign(releasingLid_, true, &SessionController::releasingLidChanged);
     bool back = co_await power_->setSleepDisabled(false);
     if (!back) {
         auto paused = pause(clock_, 0.5);
@@ -91,7 +91,7 @@ QCoro::Task<bool> SessionController::giveSleepBack()
     }
     if (back)
         disabledSleep_ = false;
-    assign(releasingLid_, false);
+    assign(releasingLid_, false, &SessionController::releasingLidChanged);
     co_return back;
 }
 
@@ -107,7 +107,7 @@ QCoro::Task<> SessionController::releaseLid()
     if (back) {
         if (session_) {
             session_->lidApplied = false;
-            emit changed();
+            announce(&SessionController::sessionChanged);
         }
     } else {
         setProblem(Problem::restoreFailed());
@@ -151,7 +151,7 @@ void SessionController::serviceInterrupted()
     if (!session_ || !session_->lidApplied)
         return;
     session_->lidApplied = false;
-    emit changed();
+    announce(&SessionController::sessionChanged);
     later([this] { detach(applyLid(false)); });
 }
 

@@ -33,7 +33,7 @@ void SessionController::observePreferences()
         // A new length counts from the moment it was chosen.
         const auto length = SessionLength::fromStoredValue(seconds).seconds();
         session_->history.endsAt = length ? std::optional<Date>(clock_.now() + *length) : std::nullopt;
-        emit changed();
+        announce(&SessionController::sessionChanged);
         tick();
     }, queued);
 

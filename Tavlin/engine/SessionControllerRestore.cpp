@@ -17,11 +17,11 @@ QCoro::Task<> SessionController::restoreNormalSleep()
 {
     if (busy_)
         co_return;
-    assign(busy_, true);
+    assign(busy_, true, &SessionController::busyChanged);
     service_.refresh();
     if (service_.state() != ServiceControl::State::enabled) {
         co_await restoreAsAdministrator();
-        assign(busy_, false);
+        assign(busy_, false, &SessionController::busyChanged);
         refresh();
         co_return;
     }
@@ -29,12 +29,12 @@ QCoro::Task<> SessionController::restoreNormalSleep()
     const bool back = co_await giveSleepBack();
     if (back) {
         setProblem(std::nullopt);
-        assign(busy_, false);
+        assign(busy_, false, &SessionController::busyChanged);
         refresh();
         co_return;
     }
     co_await restoreAsAdministrator();
-    assign(busy_, false);
+    assign(busy_, false, &SessionController::busyChanged);
     refresh();
 }
 

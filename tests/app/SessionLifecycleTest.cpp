@@ -2,6 +2,8 @@
 
 #include "texts/Texts.h"
 
+#include <QSignalSpy>
+
 using namespace tavlin;
 using namespace tavlin::testing;
 
@@ -249,4 +251,26 @@ TEST_F(SessionLifecycle, DerivedStatus)
     e.start();
     EXPECT_EQ(e.iconState(), IconState::awake);
     EXPECT_TRUE(e.lidInUse() == false);
+}
+
+TEST_F(SessionLifecycle, EachPublishedValueAnnouncesOnlyItsOwnRealChanges)
+{
+    SessionController& e = engine();
+    QSignalSpy reading(&e, &SessionController::readingChanged);
+    QSignalSpy sleep(&e, &SessionController::sleepDisabledChanged);
+    QSignalSpy now(&e, &SessionController::nowChanged);
+    QSignalSpy busy(&e, &SessionController::busyChanged);
+    clock.advance(6.1);
+    EXPECT_EQ(now.count(), 3) << "every tick";
+    EXPECT_EQ(reading.count(), 0) << "an equal reading is not reassigned";
+    EXPECT_EQ(sleep.count(), 0);
+    setReading({.battery = 79});
+    flag = true;
+    clock.advance(2.0);
+    EXPECT_EQ(reading.count(), 1);
+    EXPECT_EQ(sleep.count(), 1);
+    e.start();
+    e.toggle();
+    settle();
+    EXPECT_EQ(busy.count(), 2) << "on for the stop, and off again";
 }
