@@ -299,5 +299,13 @@
         <source>Перевірити оновлення…</source>
         <translation>Check for updates…</translation>
     </message>
+    <message>
+        <source>Мова</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Як у системі</source>
+        <translation>As in the system</translation>
+    </message>
 </context>
 </TS>

@@ -67,7 +67,7 @@ int Application::run(int argc, char** argv)
     views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MainWindow.qml")));
     auto* window = views.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(views.rootObjects().first());
 
-    TrayIcon tray(engine, preferences, Shared::appUpdater(), [window] {
+    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(), [window] {
         if (window) {
             window->show();
             window->raise();
@@ -76,8 +76,25 @@ int Application::run(int argc, char** argv)
     });
     tray.show();
 
+    QObject::connect(&tray, &TrayIcon::languageChosen, &app, [&engine, &tray](std::optional<QString> code) {
+        Shared::interfaceLanguage().setOverride(code);
+        if (code == Shared::interfaceLanguage().overrideAtLaunch())
+            return;
+        InterfaceLanguage::SessionToResume resume;
+        if (const auto& session = engine.session())
+            resume = session->history.endsAt;
+        const Installation& installation = Installation::current();
+        const QString executable = installation.installed()
+            ? installation.prefix + QStringLiteral("/bin/tavlin")
+            : installation.executable;
+        InterfaceLanguage::relaunch(executable, resume, [&tray] { emit tray.quitRequested(); });
+    });
+
     const QStringList arguments = app.arguments();
     if (arguments.contains(QStringLiteral("--language-relaunch"))) {
+        // The settings window is where a relaunch lands; until it exists, the main window.
+        if (window)
+            window->show();
         const auto resume = InterfaceLanguage::sessionToResume(arguments);
         if (resume && !*resume)
             engine.start(std::optional<Date>());

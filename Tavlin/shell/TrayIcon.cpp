@@ -1,13 +1,15 @@
 #include "TrayIcon.h"
 
 #include "PawIcon.h"
+
+#include <QActionGroup>
 #include "Translations.h"
 #include "texts/Texts.h"
 
 namespace tavlin {
 
 TrayIcon::TrayIcon(SessionController& engine, Preferences& preferences, AppUpdater& updater,
-                   std::function<void()> openWindow, QObject* parent)
+                   std::optional<QString> language, std::function<void()> openWindow, QObject* parent)
     : QObject(parent), engine_(engine), preferences_(preferences), updater_(updater), openWindow_(std::move(openWindow))
 {
     QAction* open = menu_.addAction(localized("Вікно Tavlin"));
@@ -23,6 +25,21 @@ TrayIcon::TrayIcon(SessionController& engine, Preferences& preferences, AppUpdat
             updater_.checkForUpdates();
     });
     connect(&updater_, &AppUpdater::changed, this, &TrayIcon::update);
+    // The interface language; a change takes effect with a restart that keeps the session.
+    QMenu* languages = menu_.addMenu(localized("Мова"));
+    auto* group = new QActionGroup(languages);
+    const std::pair<std::optional<QString>, QString> choices[] = {
+        {std::nullopt, localized("Як у системі")},
+        {QStringLiteral("uk"), QStringLiteral("Українська")},
+        {QStringLiteral("en"), QStringLiteral("English")},
+    };
+    for (const auto& [code, title] : choices) {
+        QAction* choice = languages->addAction(title);
+        choice->setCheckable(true);
+        choice->setChecked(code == language);
+        group->addAction(choice);
+        connect(choice, &QAction::triggered, this, [this, code = code] { emit languageChosen(code); });
+    }
     menu_.addSeparator();
     QAction* quit = menu_.addAction(localized("Завершити Tavlin"));
     connect(quit, &QAction::triggered, this, &TrayIcon::quitRequested);

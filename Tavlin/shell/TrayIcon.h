@@ -9,6 +9,7 @@
 #include <QSystemTrayIcon>
 
 #include <functional>
+#include <optional>
 
 namespace tavlin {
 
@@ -19,12 +20,14 @@ class TrayIcon final : public QObject {
 
 public:
     TrayIcon(SessionController& engine, Preferences& preferences, AppUpdater& updater,
-             std::function<void()> openWindow, QObject* parent = nullptr);
+             std::optional<QString> language, std::function<void()> openWindow, QObject* parent = nullptr);
 
     void show() { tray_.show(); }
 
 signals:
     void quitRequested();
+    // The user picked an interface language: absent means the desktop's own.
+    void languageChosen(std::optional<QString> code);
 
 private:
     void update();
