@@ -23,15 +23,6 @@ PowerAssertion::~PowerAssertion()
     release();
 }
 
-std::optional<PowerAssertion::Type> PowerAssertion::typeNamed(const QString& type)
-{
-    if (type == QLatin1String("PreventUserIdleSystemSleep"))
-        return Type::preventUserIdleSystemSleep;
-    if (type == QLatin1String("PreventUserIdleDisplaySleep"))
-        return Type::preventUserIdleDisplaySleep;
-    return std::nullopt;
-}
-
 std::optional<int> PowerAssertion::takeLogind()
 {
     QDBusMessage call = QDBusMessage::createMethodCall(

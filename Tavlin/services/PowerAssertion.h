@@ -26,8 +26,6 @@ public:
     PowerAssertion(const PowerAssertion&) = delete;
     PowerAssertion& operator=(const PowerAssertion&) = delete;
 
-    static std::optional<Type> typeNamed(const QString& type);
-
     std::optional<AssertionError> hold() override;
     bool set(bool on) override;
     bool isHeld() const override { return held_; }

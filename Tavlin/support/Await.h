@@ -25,7 +25,6 @@ public:
         if (const auto waiter = std::exchange(waiter_, {}))
             resumeLater(waiter);
     }
-    bool finished() const { return value_.has_value(); }
 
     struct Awaiter {
         std::shared_ptr<Once> once;
