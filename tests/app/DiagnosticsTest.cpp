@@ -35,8 +35,7 @@ Report diagnose(const FixtureRoot& root, FakeService& service, const QString& ve
 TEST(Diagnostics, Desktop)
 {
     FixtureRoot root;
-    root.write("sys/class/power_supply/AC/type", "Mains\n");
-    root.write("sys/class/power_supply/AC/online", "1\n");
+    root.supply("AC", {{"type", "Mains"}, {"online", "1"}});
     FakeService service;
     service.current = ServiceControl::State::notRegistered;
     const Report report = diagnose(root, service, "");
@@ -52,15 +51,10 @@ TEST(Diagnostics, Desktop)
 TEST(Diagnostics, LaptopOnBatteryWithTheOldServiceLeft)
 {
     FixtureRoot root;
-    root.write("sys/class/power_supply/AC/type", "Mains\n");
-    root.write("sys/class/power_supply/AC/online", "0\n");
-    root.write("sys/class/power_supply/BAT0/type", "Battery\n");
-    root.write("sys/class/power_supply/BAT0/capacity", "64\n");
-    root.write("sys/class/power_supply/BAT0/status", "Discharging\n");
-    root.write("proc/acpi/button/lid/LID0/state", "state:      closed\n");
-    root.write("sys/class/thermal/thermal_zone0/temp", "99000\n");
-    root.write("sys/class/thermal/thermal_zone0/trip_point_0_type", "hot\n");
-    root.write("sys/class/thermal/thermal_zone0/trip_point_0_temp", "95000\n");
+    root.supply("AC", {{"type", "Mains"}, {"online", "0"}});
+    root.supply("BAT0", {{"type", "Battery"}, {"capacity", "64"}, {"status", "Discharging"}});
+    root.lid("closed");
+    root.thermalZone(0, 99000, {{"hot", 95000}});
     root.link("run/systemd/system/sleep.target", "/dev/null");
     FakeService service;
     service.legacy = true;

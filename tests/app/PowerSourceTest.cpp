@@ -12,20 +12,9 @@ using tavlin::testing::FixtureRoot;
 
 namespace {
 
-void supply(const FixtureRoot& root, const std::string& name, std::map<std::string, std::string> files)
+void supply(const FixtureRoot& root, const std::string& name, const std::map<std::string, std::string>& files)
 {
-    for (const auto& [file, text] : files)
-        root.write("sys/class/power_supply/" + name + "/" + file, text + "\n");
-}
-
-void zone(const FixtureRoot& root, int index, int temperature, std::vector<std::pair<std::string, int>> trips)
-{
-    const std::string dir = "sys/class/thermal/thermal_zone" + std::to_string(index) + "/";
-    root.write(dir + "temp", std::to_string(temperature) + "\n");
-    for (std::size_t i = 0; i < trips.size(); ++i) {
-        root.write(dir + "trip_point_" + std::to_string(i) + "_type", trips[i].first + "\n");
-        root.write(dir + "trip_point_" + std::to_string(i) + "_temp", std::to_string(trips[i].second) + "\n");
-    }
+    root.supply(name, files);
 }
 
 } // namespace
@@ -45,13 +34,13 @@ TEST(PowerSource, LaptopOnBatteryAndCharging)
     supply(root, "AC", {{"type", "Mains"}, {"online", "0"}});
     supply(root, "BAT0", {{"type", "Battery"}, {"energy_now", "25000000"}, {"energy_full", "50000000"},
                           {"status", "Discharging"}});
-    root.write("proc/acpi/button/lid/LID0/state", "state:      closed\n");
+    root.lid("closed");
     PowerReading reading = PowerSource(root.str()).read();
     EXPECT_EQ(reading, (PowerReading{50, true, false, true, ThermalLevel::nominal}));
 
     supply(root, "AC", {{"online", "1"}});
     supply(root, "BAT0", {{"status", "Charging"}});
-    root.write("proc/acpi/button/lid/LID0/state", "state:      open\n");
+    root.lid("open");
     reading = PowerSource(root.str()).read();
     EXPECT_EQ(reading, (PowerReading{50, false, true, false, ThermalLevel::nominal}));
 
@@ -121,7 +110,7 @@ TEST(PowerSource, ThermalLevelIsTheHighestTripReachedOverAllZones)
     for (const Case& c : cases) {
         FixtureRoot root;
         for (std::size_t i = 0; i < c.zones.size(); ++i)
-            zone(root, static_cast<int>(i), c.zones[i].first, c.zones[i].second);
+            root.thermalZone(static_cast<int>(i), c.zones[i].first, c.zones[i].second);
         EXPECT_EQ(PowerSource(root.str()).read().thermal, c.expected) << c.name;
     }
 }

@@ -22,21 +22,11 @@ namespace {
 // A laptop: adapter, battery, lid, three thermal zones, and a runtime mask.
 void laptop(const FixtureRoot& root)
 {
-    root.write("sys/class/power_supply/AC/type", "Mains\n");
-    root.write("sys/class/power_supply/AC/online", "1\n");
-    root.write("sys/class/power_supply/BAT0/type", "Battery\n");
-    root.write("sys/class/power_supply/BAT0/energy_now", "40000000\n");
-    root.write("sys/class/power_supply/BAT0/energy_full", "50000000\n");
-    root.write("sys/class/power_supply/BAT0/status", "Charging\n");
-    root.write("proc/acpi/button/lid/LID0/state", "state:      open\n");
-    for (int zone = 0; zone < 3; ++zone) {
-        const std::string dir = "sys/class/thermal/thermal_zone" + std::to_string(zone) + "/";
-        root.write(dir + "temp", "45000\n");
-        root.write(dir + "trip_point_0_type", "passive\n");
-        root.write(dir + "trip_point_0_temp", "90000\n");
-        root.write(dir + "trip_point_1_type", "critical\n");
-        root.write(dir + "trip_point_1_temp", "105000\n");
-    }
+    root.supply("AC", {{"type", "Mains"}, {"online", "1"}});
+    root.supply("BAT0", {{"type", "Battery"}, {"energy_now", "40000000"}, {"energy_full", "50000000"}, {"status", "Charging"}});
+    root.lid("open");
+    for (int zone = 0; zone < 3; ++zone)
+        root.thermalZone(zone, 45000, {{"passive", 90000}, {"critical", 105000}});
     root.link("run/systemd/system/sleep.target", "/dev/null");
 }
 

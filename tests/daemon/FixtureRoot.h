@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace tavlin::testing {
@@ -37,6 +40,24 @@ public:
         std::filesystem::remove(file);
         std::filesystem::create_symlink(target, file);
     }
+
+    // A power supply of sysfs: its attribute files, each a line.
+    void supply(const std::string& name, const std::map<std::string, std::string>& attributes) const
+    {
+        for (const auto& [attribute, text] : attributes)
+            write("sys/class/power_supply/" + name + "/" + attribute, text + "\n");
+    }
+    // A thermal zone at a temperature, with its trip points (type, temperature) in order.
+    void thermalZone(int index, int temperature, const std::vector<std::pair<std::string, int>>& trips) const
+    {
+        const std::string dir = "sys/class/thermal/thermal_zone" + std::to_string(index) + "/";
+        write(dir + "temp", std::to_string(temperature) + "\n");
+        for (std::size_t i = 0; i < trips.size(); ++i) {
+            write(dir + "trip_point_" + std::to_string(i) + "_type", trips[i].first + "\n");
+            write(dir + "trip_point_" + std::to_string(i) + "_temp", std::to_string(trips[i].second) + "\n");
+        }
+    }
+    void lid(const std::string& state) const { write("proc/acpi/button/lid/LID0/state", "state:      " + state + "\n"); }
 
     // A minimal systemd tree: the five sleep targets as vendor units.
     void installSleepTargets() const

@@ -28,7 +28,7 @@ protected:
             std::cerr << "daemon output:\n" << daemon.log() << std::endl;
     }
 
-    void lid(const std::string& state) { daemon.root().write("proc/acpi/button/lid/LID0/state", "state:      " + state + "\n"); }
+    void lid(const std::string& state) { daemon.root().lid(state); }
     Probe application(const std::string& mode)
     {
         return Probe(daemon.probeExecutable(), daemon.socket(), consoleUid, {daemon.root().str(), mode});
