@@ -123,10 +123,20 @@ ThermalLevel PowerSource::thermal()
     return highest;
 }
 
+std::optional<bool> PowerSource::lid()
+{
+    if (lidFile_) {
+        if (const auto closed = SystemPower::lidStateIn(*lidFile_))
+            return closed;
+    }
+    lidFile_ = system_.lidStateFile();
+    return lidFile_ ? SystemPower::lidStateIn(*lidFile_) : std::nullopt;
+}
+
 PowerReading PowerSource::read()
 {
     PowerReading reading;
-    reading.lidClosed = system_.lidClosed();
+    reading.lidClosed = lid();
     reading.thermal = thermal();
 
     const std::string base = path("/sys/class/power_supply");

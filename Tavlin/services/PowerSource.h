@@ -33,11 +33,13 @@ private:
 
     ThermalLevel thermal();
     void scanZones();
+    std::optional<bool> lid();
     std::string path(const std::string& relative) const;
 
     std::string root_;
     SystemPower system_;
     std::optional<std::vector<Zone>> zones_;
+    std::optional<std::string> lidFile_; // the lid switch, found once; looked for again when it stops answering
 };
 
 } // namespace tavlin

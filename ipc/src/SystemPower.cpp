@@ -80,7 +80,25 @@ std::optional<bool> SystemPower::unitMaskedAtRuntime(std::string_view unit) cons
     return maskedIn("/run/systemd/system", unit);
 }
 
-std::optional<bool> SystemPower::lidState() const
+std::optional<bool> SystemPower::lidStateIn(const std::string& file)
+{
+    const auto text = readFile(file);
+    if (!text)
+        return std::nullopt;
+    // The kernel writes "state:      open" or "state:      closed".
+    std::istringstream words(*text);
+    std::string label, value;
+    words >> label >> value;
+    if (label != "state:")
+        return std::nullopt;
+    if (value == "closed")
+        return true;
+    if (value == "open")
+        return false;
+    return std::nullopt;
+}
+
+std::optional<std::string> SystemPower::lidStateFile() const
 {
     const std::string directory = path("/proc/acpi/button/lid");
     DIR* dir = opendir(directory.c_str());
@@ -95,21 +113,17 @@ std::optional<bool> SystemPower::lidState() const
     closedir(dir);
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        const auto text = readFile(directory + "/" + name + "/state");
-        if (!text)
-            continue;
-        // The kernel writes "state:      open" or "state:      closed".
-        std::istringstream words(*text);
-        std::string label, value;
-        words >> label >> value;
-        if (label != "state:")
-            continue;
-        if (value == "closed")
-            return true;
-        if (value == "open")
-            return false;
+        const std::string file = directory + "/" + name + "/state";
+        if (lidStateIn(file))
+            return file;
     }
     return std::nullopt;
+}
+
+std::optional<bool> SystemPower::lidState() const
+{
+    const auto file = lidStateFile();
+    return file ? lidStateIn(*file) : std::nullopt;
 }
 
 std::optional<bool> SystemPower::rootDomainFlag(std::string_view key) const

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -122,4 +123,28 @@ TEST(PowerSource, ThisMachineReadsWithoutFailing)
         EXPECT_GE(*reading.battery, 0);
         EXPECT_LE(*reading.battery, 100);
     }
+}
+
+TEST(PowerSource, OneSourceFollowsTheLidAndThermalZonesAsTheyChange)
+{
+    FixtureRoot root;
+    PowerSource source(root.str());
+    EXPECT_EQ(source.read().lidClosed, std::nullopt);
+    root.lid("closed");
+    EXPECT_EQ(source.read().lidClosed, true) << "a lid switch that appears later is found";
+    root.lid("open");
+    EXPECT_EQ(source.read().lidClosed, false);
+    std::filesystem::remove_all(root / "proc/acpi/button/lid/LID0");
+    root.write("proc/acpi/button/lid/LID1/state", "state:      closed\n");
+    EXPECT_EQ(source.read().lidClosed, true) << "a renamed switch is looked for again";
+
+    EXPECT_EQ(source.read().thermal, ThermalLevel::nominal);
+    root.thermalZone(0, 50000, {{"critical", 100000}});
+    EXPECT_EQ(source.read().thermal, ThermalLevel::nominal) << "zones are scanned once";
+    root.thermalZone(0, 100000, {{"critical", 100000}});
+    PowerSource fresh(root.str());
+    EXPECT_EQ(fresh.read().thermal, ThermalLevel::critical);
+    EXPECT_EQ(fresh.read().thermal, ThermalLevel::critical);
+    root.thermalZone(0, 20000, {{"critical", 100000}});
+    EXPECT_EQ(fresh.read().thermal, ThermalLevel::nominal) << "temperatures are read every time";
 }

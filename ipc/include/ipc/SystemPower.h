@@ -27,6 +27,11 @@ public:
 
     const std::string& root() const { return root_; }
 
+    // The lid switch's state file, found by a scan; absent when there is no lid switch.
+    std::optional<std::string> lidStateFile() const;
+    // The lid state in one such file: absent when it cannot be read or says neither.
+    static std::optional<bool> lidStateIn(const std::string& file);
+
 private:
     std::string path(std::string_view relative) const;
     std::optional<bool> maskedIn(std::string_view directory, std::string_view unit) const;
