@@ -14,7 +14,12 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QSocketNotifier>
 #include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tavlin {
 
@@ -32,6 +37,35 @@ QString launchLanguage()
 void detach(QCoro::Task<> task)
 {
     (void)task;
+}
+
+// SIGTERM (a logout, a shutdown) and SIGINT take the same road as the Quit item, so that the
+// session ends and sleep is given back in order. The handler only writes to a pipe.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void routeSignals(TrayIcon& tray)
+{
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &tray);
+    QObject::connect(notifier, &QSocketNotifier::activated, &tray, [&tray] {
+        char byte = 0;
+        while (::read(signalPipe[0], &byte, 1) > 0) {
+        }
+        emit tray.quitRequested();
+    });
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 QCoro::Task<> stopThenQuit(SessionController& engine, QApplication& app)
@@ -116,6 +150,7 @@ int Application::run(int argc, char** argv)
         QTimer::singleShot(6000, &app, &QApplication::quit);
         stopThenQuit(engine, app);
     });
+    routeSignals(tray);
     return app.exec();
 }
 
