@@ -105,6 +105,7 @@ SessionController& SessionController::shared()
         auto* made = new SessionController(std::move(d));
         // The events that make the engine look again.
         new PowerSourceMonitor([made] { made->powerSourcesChanged(); }, made);
+        new PowerSourceMonitor([made] { made->thermalChanged(); }, made, "thermal");
         new SleepWatcher(system, [made] { made->willSleep(); }, [made] { made->didWake(); }, made);
         return made;
     }();

@@ -6,14 +6,14 @@
 
 namespace tavlin {
 
-PowerSourceMonitor::PowerSourceMonitor(std::function<void()> handler, QObject* parent)
+PowerSourceMonitor::PowerSourceMonitor(std::function<void()> handler, QObject* parent, const char* subsystem)
     : QObject(parent), handler_(std::move(handler))
 {
     udev_ = udev_new();
     if (!udev_)
         return;
     monitor_ = udev_monitor_new_from_netlink(udev_, "udev");
-    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_, "power_supply", nullptr) < 0
+    if (!monitor_ || udev_monitor_filter_add_match_subsystem_devtype(monitor_, subsystem, nullptr) < 0
         || udev_monitor_enable_receiving(monitor_) < 0)
         return;
     notifier_ = new QSocketNotifier(udev_monitor_get_fd(monitor_), QSocketNotifier::Read, this);

@@ -12,12 +12,14 @@ class QSocketNotifier;
 namespace tavlin {
 
 // Calls its handler on every change of a power supply (adapter plugged, battery level), from
-// a udev monitor watched by the main loop. Where there is no udev it stays silent.
+// a udev monitor watched by the main loop. Where there is no udev it stays silent. The same
+// watch on the "thermal" subsystem reports the zones' trip events.
 class PowerSourceMonitor final : public QObject {
     Q_OBJECT
 
 public:
-    explicit PowerSourceMonitor(std::function<void()> handler, QObject* parent = nullptr);
+    explicit PowerSourceMonitor(std::function<void()> handler, QObject* parent = nullptr,
+                                const char* subsystem = "power_supply");
     ~PowerSourceMonitor() override;
 
     bool active() const { return notifier_ != nullptr; }
