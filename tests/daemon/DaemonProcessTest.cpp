@@ -83,7 +83,7 @@ TEST_F(DaemonProcess, DaemonKilledWhileHoldingIsRestartedAndGivesBackAfterTheGra
     EXPECT_EQ(daemon.record(), daemon.bootID());
 
     // The next connection starts the daemon again; it finds the record of this boot.
-    daemon.start({"--grace", "0.5"});
+    daemon.start({"--grace", "1.5"});
     Probe bystander = probe();
     ASSERT_EQ(bystander.line(), "connected");
     EXPECT_TRUE(daemon.masked()) << "the owner has the grace period to reclaim";

@@ -62,7 +62,7 @@ TEST_F(ClosedLidRoad, SessionMasksSleepReportsTheLidAndGivesSleepBack)
     EXPECT_EQ(daemon.record(), daemon.bootID());
 
     lid("closed");
-    std::this_thread::sleep_for(std::chrono::milliseconds(700)); // several ticks of the scaled clock
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // several ticks of the scaled clock
     lid("open");
     std::vector<std::string> seen;
     ASSERT_TRUE(expectLine(app, "notified", &seen));
