@@ -3,6 +3,7 @@
 #include "core/SessionRules.h"
 #include "texts/Texts.h"
 #include "Translations.h"
+#include "support/Await.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -49,12 +50,6 @@ void SessionController::later(std::function<void()> work)
                 work();
         },
         Qt::QueuedConnection);
-}
-
-void SessionController::detach(QCoro::Task<> task)
-{
-    // The task runs on by itself; nobody waits for it.
-    (void)task;
 }
 
 void SessionController::setProblem(std::optional<Problem> problem)

@@ -134,7 +134,6 @@ private:
     // Runs `work` in a later turn of the main loop, as a task of its own. Tasks are named
     // member coroutines: GCC 12 miscompiles lambda coroutines.
     void later(std::function<void()> work);
-    static void detach(QCoro::Task<> task);
     // Assigns a published value only when it changed, and tells the views.
     template<typename T, typename V>
     void assign(T& field, V&& value, void (SessionController::*signal)())

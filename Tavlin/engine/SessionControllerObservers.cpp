@@ -2,6 +2,8 @@
 
 #include "SessionController.h"
 
+#include "support/Await.h"
+
 namespace tavlin {
 
 void SessionController::observePreferences()

@@ -7,6 +7,7 @@
 #include "Preferences.h"
 #include "SessionController.h"
 #include "Translations.h"
+#include "support/Await.h"
 #include "support/BuildInfo.h"
 
 #include <QApplication>
@@ -32,11 +33,6 @@ QString launchLanguage()
     if (const auto chosen = language.overrideAtLaunch())
         return *chosen;
     return InterfaceLanguage::match(QLocale::system().uiLanguages(), language.codes()).value_or(QStringLiteral("en"));
-}
-
-void detach(QCoro::Task<> task)
-{
-    (void)task;
 }
 
 // SIGTERM (a logout, a shutdown) and SIGINT take the same road as the Quit item, so that the

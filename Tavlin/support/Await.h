@@ -2,6 +2,8 @@
 
 #include "Clock.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <coroutine>
 #include <memory>
 #include <optional>
@@ -43,6 +45,13 @@ private:
     std::optional<T> value_;
     std::coroutine_handle<> waiter_;
 };
+
+// Lets a task run on by itself; nobody waits for it. (A task left unawaited still runs to its
+// end: QCoro frees it then.)
+inline void detach(QCoro::Task<> task)
+{
+    (void)task;
+}
 
 // A pause on the given clock. Await it from a named variable: GCC 12 destroys an awaiter
 // temporary twice when it owns something.

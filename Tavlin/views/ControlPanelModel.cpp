@@ -1,18 +1,10 @@
 #include "ControlPanelModel.h"
 
 #include "Translations.h"
+#include "support/Await.h"
 #include "texts/Texts.h"
 
 namespace tavlin {
-
-namespace {
-
-QCoro::Task<> run(QCoro::Task<> task)
-{
-    co_await task;
-}
-
-} // namespace
 
 ControlPanelModel::ControlPanelModel(SessionController& engine, Preferences& preferences, Actions actions, QObject* parent)
     : QObject(parent), engine_(engine), preferences_(preferences), actions_(std::move(actions))
@@ -130,7 +122,7 @@ std::optional<ControlPanelModel::Notice> ControlPanelModel::notice() const
         case Kind::restoreFailed:
             return Notice{true, localized("Не вдалося повернути звичайний сон"),
                           localized("Mac не засне, доки сон не повернуть. Це можна зробити з паролем адміністратора."),
-                          localized("Повернути з паролем…"), [this] { run(engine_.restoreAsAdministrator()); }};
+                          localized("Повернути з паролем…"), [this] { detach(engine_.restoreAsAdministrator()); }};
         case Kind::sleepRestoredElsewhere:
             return Notice{false, localized("Сон повернули поза Tavlin"),
                           localized("Режим закритої кришки вимкнено: із закритою кришкою Mac засне."), localized("Увімкнути знову"),
@@ -142,7 +134,7 @@ std::optional<ControlPanelModel::Notice> ControlPanelModel::notice() const
     if (engine_.sleepDisabledElsewhere() && !engine_.isActive())
         return Notice{false, localized("Сон вимкнено поза Tavlin"),
                       localized("Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть."),
-                      localized("Повернути звичайний сон"), [this] { run(engine_.restoreNormalSleep()); }};
+                      localized("Повернути звичайний сон"), [this] { detach(engine_.restoreNormalSleep()); }};
     return std::nullopt;
 }
 

@@ -70,11 +70,9 @@ private:
     {
         if (time <= elapsed_)
             return;
-        const double delta = static_cast<double>(time - elapsed_) / 1000.0;
         elapsed_ = time;
         wall = wallStart_ + static_cast<double>(elapsed_) / 1000.0;
         up = upStart_ + static_cast<double>(elapsed_) / 1000.0;
-        (void)delta;
     }
 
     const Date wallStart_ = 1'800'000'000.0;

@@ -11,19 +11,11 @@
 using namespace tavlin;
 using tavlin::testing::FixtureRoot;
 
-namespace {
-
-void supply(const FixtureRoot& root, const std::string& name, const std::map<std::string, std::string>& files)
-{
-    root.supply(name, files);
-}
-
-} // namespace
 
 TEST(PowerSource, DesktopWithoutBatteryOrLid)
 {
     FixtureRoot root;
-    supply(root, "AC", {{"type", "Mains"}, {"online", "1"}});
+    root.supply("AC", {{"type", "Mains"}, {"online", "1"}});
     const PowerReading reading = PowerSource(root.str()).read();
     EXPECT_EQ(reading, (PowerReading{std::nullopt, false, false, std::nullopt, ThermalLevel::nominal}));
     EXPECT_EQ(PowerSource(root.str() + "/nothing").read(), PowerReading{}) << "no sysfs at all";
@@ -32,22 +24,22 @@ TEST(PowerSource, DesktopWithoutBatteryOrLid)
 TEST(PowerSource, LaptopOnBatteryAndCharging)
 {
     FixtureRoot root;
-    supply(root, "AC", {{"type", "Mains"}, {"online", "0"}});
-    supply(root, "BAT0", {{"type", "Battery"}, {"energy_now", "25000000"}, {"energy_full", "50000000"},
+    root.supply("AC", {{"type", "Mains"}, {"online", "0"}});
+    root.supply("BAT0", {{"type", "Battery"}, {"energy_now", "25000000"}, {"energy_full", "50000000"},
                           {"status", "Discharging"}});
     root.lid("closed");
     PowerReading reading = PowerSource(root.str()).read();
     EXPECT_EQ(reading, (PowerReading{50, true, false, true, ThermalLevel::nominal}));
 
-    supply(root, "AC", {{"online", "1"}});
-    supply(root, "BAT0", {{"status", "Charging"}});
+    root.supply("AC", {{"online", "1"}});
+    root.supply("BAT0", {{"status", "Charging"}});
     root.lid("open");
     reading = PowerSource(root.str()).read();
     EXPECT_EQ(reading, (PowerReading{50, false, true, false, ThermalLevel::nominal}));
 
     // A USB-C adapter counts as the adapter too.
-    supply(root, "AC", {{"online", "0"}});
-    supply(root, "ucsi-source-psy-USBC000:001", {{"type", "USB"}, {"online", "1"}});
+    root.supply("AC", {{"online", "0"}});
+    root.supply("ucsi-source-psy-USBC000:001", {{"type", "USB"}, {"online", "1"}});
     EXPECT_FALSE(PowerSource(root.str()).read().onBattery);
 }
 
@@ -59,26 +51,26 @@ TEST(PowerSource, WhichBatteryAndItsCharge)
         std::optional<int> battery;
     };
     const Case cases[] = {
-        {"1 of 3", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"charge_now", "1"}, {"charge_full", "3"}}); }, 33},
-        {"2 of 3", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"charge_now", "2"}, {"charge_full", "3"}}); }, 67},
-        {"half rounds up", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"charge_now", "1"}, {"charge_full", "200"}}); }, 1},
-        {"over full", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"charge_now", "110"}, {"charge_full", "100"}}); }, 100},
-        {"capacity only", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"capacity", "42"}}); }, 42},
-        {"full of zero skipped", [](auto& r) { supply(r, "BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}}); }, std::nullopt},
+        {"1 of 3", [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"charge_now", "1"}, {"charge_full", "3"}}); }, 33},
+        {"2 of 3", [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"charge_now", "2"}, {"charge_full", "3"}}); }, 67},
+        {"half rounds up", [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"charge_now", "1"}, {"charge_full", "200"}}); }, 1},
+        {"over full", [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"charge_now", "110"}, {"charge_full", "100"}}); }, 100},
+        {"capacity only", [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"capacity", "42"}}); }, 42},
+        {"full of zero skipped", [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}}); }, std::nullopt},
         {"zero full, then a second battery",
          [](auto& r) {
-             supply(r, "BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}});
-             supply(r, "BAT1", {{"type", "Battery"}, {"capacity", "70"}});
+             r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}});
+             r.supply("BAT1", {{"type", "Battery"}, {"capacity", "70"}});
          },
          70},
         {"UPS listed first is skipped",
          [](auto& r) {
-             supply(r, "AAA-ups", {{"type", "UPS"}, {"capacity", "12"}});
-             supply(r, "BAT0", {{"type", "Battery"}, {"capacity", "90"}});
+             r.supply("AAA-ups", {{"type", "UPS"}, {"capacity", "12"}});
+             r.supply("BAT0", {{"type", "Battery"}, {"capacity", "90"}});
          },
          90},
         {"a mouse is not the battery",
-         [](auto& r) { supply(r, "hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "5"}}); },
+         [](auto& r) { r.supply("hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "5"}}); },
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -87,7 +79,7 @@ TEST(PowerSource, WhichBatteryAndItsCharge)
         EXPECT_EQ(PowerSource(root.str()).read().battery, c.battery) << c.name;
     }
     FixtureRoot mouseOnly;
-    supply(mouseOnly, "hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "5"}});
+    mouseOnly.supply("hidpp_battery_0", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "5"}});
     EXPECT_FALSE(PowerSource(mouseOnly.str()).read().onBattery) << "a mouse battery does not mean on battery";
 }
 

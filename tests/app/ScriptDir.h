@@ -30,7 +30,11 @@ public:
         out.write(text);
     }
     // Creates an empty file anywhere.
-    static void write(const QString& file);
+    static void write(const QString& file)
+    {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+    }
     QByteArray read(const QString& name) const
     {
         QFile in(path(name));

@@ -74,14 +74,6 @@ struct Tools {
 
 } // namespace
 
-namespace tavlin::testing {
-void ScriptDir::write(const QString& file)
-{
-    QFile out(file);
-    out.open(QIODevice::WriteOnly);
-}
-} // namespace tavlin::testing
-
 TEST(ServiceManager, StateMapping)
 {
     using S = ServiceControl::State;

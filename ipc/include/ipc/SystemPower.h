@@ -25,8 +25,6 @@ public:
     // Whether one unit is masked at runtime (a /dev/null link in /run).
     std::optional<bool> unitMaskedAtRuntime(std::string_view unit) const;
 
-    const std::string& root() const { return root_; }
-
     // The lid switch's state file, found by a scan; absent when there is no lid switch.
     std::optional<std::string> lidStateFile() const;
     // The lid state in one such file: absent when it cannot be read or says neither.
