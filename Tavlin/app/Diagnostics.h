@@ -1,7 +1,7 @@
 #pragma once
 
-#include "services/PowerReader.h"
-#include "services/ServiceControl.h"
+#include "power/PowerReader.h"
+#include "registration/ServiceControl.h"
 
 #include "ipc/SystemPower.h"
 

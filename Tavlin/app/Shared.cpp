@@ -7,10 +7,10 @@
 
 #include "ipc/PowerIdentity.h"
 #include "ipc/SystemPower.h"
-#include "services/PowerAssertion.h"
-#include "services/PowerClient.h"
-#include "services/PowerSource.h"
-#include "services/PowerSourceMonitor.h"
+#include "desktop/PowerAssertion.h"
+#include "power/PowerClient.h"
+#include "power/PowerSource.h"
+#include "power/PowerSourceMonitor.h"
 #include "support/BuildInfo.h"
 #include "support/QtClock.h"
 

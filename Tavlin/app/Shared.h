@@ -1,11 +1,11 @@
 #pragma once
 
-#include "services/AdminScript.h"
-#include "services/AppUpdater.h"
-#include "services/InterfaceLanguage.h"
-#include "services/LoginItem.h"
-#include "services/Notifier.h"
-#include "services/ServiceManager.h"
+#include "registration/AdminScript.h"
+#include "updates/AppUpdater.h"
+#include "desktop/InterfaceLanguage.h"
+#include "desktop/LoginItem.h"
+#include "desktop/Notifier.h"
+#include "registration/ServiceManager.h"
 
 namespace tavlin {
 

@@ -6,12 +6,12 @@
 #include "core/LidReport.h"
 #include "core/LidTracker.h"
 #include "core/PowerReading.h"
-#include "services/Assertion.h"
-#include "services/Notifications.h"
-#include "services/PowerReader.h"
-#include "services/ServiceControl.h"
-#include "services/AdminScript.h"
-#include "services/SleepService.h"
+#include "desktop/Assertion.h"
+#include "desktop/Notifications.h"
+#include "power/PowerReader.h"
+#include "registration/ServiceControl.h"
+#include "registration/AdminScript.h"
+#include "power/SleepService.h"
 #include "support/Clock.h"
 
 #include <qcoro/qcorotask.h>

@@ -2,7 +2,7 @@
 
 #include "Preferences.h"
 #include "SessionController.h"
-#include "services/AppUpdater.h"
+#include "updates/AppUpdater.h"
 
 #include <QMenu>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "Shared.h"
 
 #include "ipc/SystemPower.h"
-#include "services/PowerSource.h"
+#include "power/PowerSource.h"
 #include "support/BuildInfo.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "../daemon/FixtureRoot.h"
 
 #include "Diagnostics.h"
-#include "PowerSource.h"
+#include "power/PowerSource.h"
 
 #include <QProcess>
 

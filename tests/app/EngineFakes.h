@@ -1,11 +1,11 @@
 #pragma once
 
-#include "services/AdminScript.h"
-#include "services/Assertion.h"
-#include "services/Notifications.h"
-#include "services/PowerReader.h"
-#include "services/ServiceControl.h"
-#include "services/SleepService.h"
+#include "registration/AdminScript.h"
+#include "desktop/Assertion.h"
+#include "desktop/Notifications.h"
+#include "power/PowerReader.h"
+#include "registration/ServiceControl.h"
+#include "power/SleepService.h"
 #include "support/Await.h"
 #include "support/Clock.h"
 

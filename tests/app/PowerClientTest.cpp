@@ -1,6 +1,6 @@
 #include "EngineFakes.h"
 
-#include "PowerClient.h"
+#include "power/PowerClient.h"
 #include "ipc/PowerProtocol.h"
 
 #include <QElapsedTimer>

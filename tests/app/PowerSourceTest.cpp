@@ -1,4 +1,4 @@
-#include "PowerSource.h"
+#include "power/PowerSource.h"
 
 #include "../daemon/FixtureRoot.h"
 

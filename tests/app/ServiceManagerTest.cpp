@@ -1,8 +1,8 @@
 #include "ScriptDir.h"
 
-#include "AdminScript.h"
-#include "PowerSourceMonitor.h"
-#include "ServiceManager.h"
+#include "registration/AdminScript.h"
+#include "power/PowerSourceMonitor.h"
+#include "registration/ServiceManager.h"
 #include "Translations.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "ScriptDir.h"
 #include "TempDir.h"
 
-#include "AppUpdater.h"
-#include "InterfaceLanguage.h"
-#include "LoginItem.h"
-#include "UpdateFeed.h"
+#include "updates/AppUpdater.h"
+#include "desktop/InterfaceLanguage.h"
+#include "desktop/LoginItem.h"
+#include "updates/UpdateFeed.h"
 
 #include "EngineFakes.h"
 

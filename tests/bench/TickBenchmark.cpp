@@ -4,7 +4,7 @@
 #include "../app/EngineFakes.h"
 #include "../daemon/FixtureRoot.h"
 
-#include "PowerSource.h"
+#include "power/PowerSource.h"
 #include "Preferences.h"
 #include "SessionController.h"
 #include "ipc/SystemPower.h"

@@ -1,7 +1,7 @@
 // Takes both assertions on the buses named in the environment and waits to be killed, so that
 // the tests can see the locks end with the process.
 
-#include "PowerAssertion.h"
+#include "desktop/PowerAssertion.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>

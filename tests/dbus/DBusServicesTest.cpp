@@ -1,7 +1,7 @@
 #include "PrivateBuses.h"
 
-#include "Notifier.h"
-#include "PowerAssertion.h"
+#include "desktop/Notifier.h"
+#include "desktop/PowerAssertion.h"
 #include "SleepWatcher.h"
 
 #include <QCoreApplication>

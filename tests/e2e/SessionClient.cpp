@@ -5,8 +5,8 @@
 #include "../app/EngineFakes.h"
 #include "ScaledClock.h"
 
-#include "PowerClient.h"
-#include "PowerSource.h"
+#include "power/PowerClient.h"
+#include "power/PowerSource.h"
 #include "Preferences.h"
 #include "SessionController.h"
 #include "ipc/SystemPower.h"

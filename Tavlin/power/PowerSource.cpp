@@ -1,4 +1,4 @@
-#include "PowerSource.h"
+#include "power/PowerSource.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SleepService.h"
+#include "power/SleepService.h"
 
 #include "support/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "UpdateFeed.h"
+#include "updates/UpdateFeed.h"
 
 #include <QStringList>
 #include <QUrlQuery>

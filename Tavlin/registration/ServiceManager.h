@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AdminScript.h"
-#include "ServiceControl.h"
+#include "registration/AdminScript.h"
+#include "registration/ServiceControl.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "PowerAssertion.h"
+#include "desktop/PowerAssertion.h"
 
 #include <QDBusMessage>
 #include <QDBusReply>

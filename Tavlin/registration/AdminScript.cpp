@@ -1,4 +1,4 @@
-#include "AdminScript.h"
+#include "registration/AdminScript.h"
 
 #include "Translations.h"
 

@@ -1,4 +1,4 @@
-#include "AppUpdater.h"
+#include "updates/AppUpdater.h"
 
 #include <QNetworkReply>
 #include <QNetworkRequest>

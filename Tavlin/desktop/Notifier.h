@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Notifications.h"
+#include "desktop/Notifications.h"
 
 #include <QDBusConnection>
 #include <QObject>

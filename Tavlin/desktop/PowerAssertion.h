@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Assertion.h"
+#include "desktop/Assertion.h"
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>

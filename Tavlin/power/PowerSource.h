@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PowerReader.h"
+#include "power/PowerReader.h"
 
 #include "ipc/SystemPower.h"
 

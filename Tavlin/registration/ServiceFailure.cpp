@@ -1,4 +1,4 @@
-#include "ServiceFailure.h"
+#include "registration/ServiceFailure.h"
 
 #include "Translations.h"
 

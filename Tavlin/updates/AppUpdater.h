@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UpdateFeed.h"
+#include "updates/UpdateFeed.h"
 
 #include "support/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "PowerSourceMonitor.h"
+#include "power/PowerSourceMonitor.h"
 
 #include <QSocketNotifier>
 

@@ -1,4 +1,4 @@
-#include "PowerClient.h"
+#include "power/PowerClient.h"
 
 #include "ipc/PeerCheck.h"
 #include "ipc/PowerProtocol.h"

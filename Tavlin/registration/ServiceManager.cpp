@@ -1,4 +1,4 @@
-#include "ServiceManager.h"
+#include "registration/ServiceManager.h"
 
 #include "Translations.h"
 

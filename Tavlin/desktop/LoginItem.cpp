@@ -1,4 +1,4 @@
-#include "LoginItem.h"
+#include "desktop/LoginItem.h"
 
 #include <QDir>
 #include <QFile>

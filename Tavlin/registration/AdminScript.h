@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ServiceFailure.h"
+#include "registration/ServiceFailure.h"
 
 #include <qcoro/qcorotask.h>
 
