@@ -97,9 +97,9 @@ SessionController& SessionController::shared()
         d.clock = &QtClock::shared();
         d.power = std::make_unique<PowerClient>(QString::fromStdString(PowerIdentity::build().socketPath()), QtClock::shared());
         d.system = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleSystemSleep,
-                                                    QStringLiteral("Tavlin: Mac stays awake"), system, session);
+                                                    PowerAssertion::systemReason(), system, session);
         d.display = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleDisplaySleep,
-                                                     QStringLiteral("Tavlin: display stays on"), system, session);
+                                                     PowerAssertion::displayReason(), system, session);
         d.source = std::make_unique<PowerSource>();
         d.sleepFlag = [] { return SystemPower().sleepDisabled(); };
         auto* made = new SessionController(std::move(d));
