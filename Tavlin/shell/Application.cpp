@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "ApplicationBus.h"
 
 #include "ControlPanelModel.h"
 #include "Shared.h"
@@ -11,6 +12,7 @@
 #include "support/BuildInfo.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -79,6 +81,16 @@ int Application::run(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Tavlin"));
     app.setDesktopFileName(BuildInfo::current().clientID);
     app.setQuitOnLastWindowClosed(false);
+    const QStringList arguments = app.arguments();
+
+    // One Tavlin per user session: a second launch hands over to the running one and ends. One
+    // started at login with Tavlin already running has nothing to show.
+    ApplicationBus instance(QDBusConnection::sessionBus(), BuildInfo::current().clientID);
+    if (instance.claim() == ApplicationBus::Claim::taken) {
+        if (LoginItem::launchedAtLogin(arguments))
+            return 0;
+        return ApplicationBus::activate(instance.connection(), instance.clientID()) ? 0 : 1;
+    }
     Translations::install(launchLanguage());
 
     Preferences& preferences = Preferences::shared();
@@ -97,13 +109,14 @@ int Application::run(int argc, char** argv)
     views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MainWindow.qml")));
     auto* window = views.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(views.rootObjects().first());
 
-    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(), [window] {
+    const auto showWindow = [window] {
         if (window) {
             window->show();
             window->raise();
             window->requestActivate();
         }
-    });
+    };
+    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(), showWindow);
     tray.show();
 
     QObject::connect(&tray, &TrayIcon::languageChosen, &app, [&engine, &tray](std::optional<QString> code) {
@@ -120,7 +133,6 @@ int Application::run(int argc, char** argv)
         InterfaceLanguage::relaunch(executable, resume, [&tray] { emit tray.quitRequested(); });
     });
 
-    const QStringList arguments = app.arguments();
     if (arguments.contains(QStringLiteral("--language-relaunch"))) {
         // The settings window is where a relaunch lands; until it exists, the main window.
         if (window)
@@ -147,6 +159,18 @@ int Application::run(int argc, char** argv)
         stopThenQuit(engine, app);
     });
     routeSignals(tray);
+
+    // Opened again (a second launch, the desktop's launcher): the main window, unless a window
+    // is already up.
+    instance.setActivate([showWindow] {
+        for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+            if (shown->isVisible() && (shown->type() == Qt::Window || shown->type() == Qt::Dialog))
+                return;
+        }
+        showWindow();
+    });
+    instance.addAction(QStringLiteral("window"), [showWindow](const QVariantList&) { showWindow(); });
+    instance.addAction(QStringLiteral("quit"), [&tray](const QVariantList&) { emit tray.quitRequested(); });
     return app.exec();
 }
 
