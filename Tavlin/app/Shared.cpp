@@ -84,6 +84,12 @@ AppUpdater& Shared::appUpdater()
     return *updater;
 }
 
+SleepHolders& Shared::sleepHolders()
+{
+    static SleepHolders* holders = new SleepHolders(QDBusConnection::systemBus());
+    return *holders;
+}
+
 SessionController& SessionController::shared()
 {
     static SessionController* engine = [] {

@@ -304,6 +304,14 @@
         <translation>Changing it restarts the countdown</translation>
     </message>
     <message>
+        <source>Сеанс завершився, команда працює далі: %1</source>
+        <translation>The session ended; the command goes on: %1</translation>
+    </message>
+    <message>
+        <source>Tavlin завершив роботу.</source>
+        <translation>Tavlin has quit.</translation>
+    </message>
+    <message>
         <source>Доступне оновлення…</source>
         <translation>Update available…</translation>
     </message>

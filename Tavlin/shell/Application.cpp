@@ -2,6 +2,9 @@
 #include "ApplicationBus.h"
 
 #include "ControlPanelModel.h"
+#include "OtherHolders.h"
+#include "cli/SessionService.h"
+#include "support/QtClock.h"
 #include "Shared.h"
 #include "TrayIcon.h"
 
@@ -27,15 +30,6 @@
 namespace tavlin {
 
 namespace {
-
-// The language this run speaks: the user's choice for Tavlin, else the desktop's, else English.
-QString launchLanguage()
-{
-    InterfaceLanguage& language = Shared::interfaceLanguage();
-    if (const auto chosen = language.overrideAtLaunch())
-        return *chosen;
-    return InterfaceLanguage::match(QLocale::system().uiLanguages(), language.codes()).value_or(QStringLiteral("en"));
-}
 
 // SIGTERM (a logout, a shutdown) and SIGINT take the same road as the Quit item, so that the
 // session ends and sleep is given back in order. The handler only writes to a pipe.
@@ -75,6 +69,14 @@ QCoro::Task<> stopThenQuit(SessionController& engine, QApplication& app)
 
 } // namespace
 
+QString Application::launchLanguage()
+{
+    InterfaceLanguage& language = Shared::interfaceLanguage();
+    if (const auto chosen = language.overrideAtLaunch())
+        return *chosen;
+    return InterfaceLanguage::match(QLocale::system().uiLanguages(), language.codes()).value_or(QStringLiteral("en"));
+}
+
 int Application::run(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -86,8 +88,16 @@ int Application::run(int argc, char** argv)
     // One Tavlin per user session: a second launch hands over to the running one and ends. One
     // started at login with Tavlin already running has nothing to show.
     ApplicationBus instance(QDBusConnection::sessionBus(), BuildInfo::current().clientID);
+    // The command line's session object, there before the name is (it reaches the engine on
+    // its first call only). "--no-window": started by the command line, which shows nothing.
+    const bool noWindow = arguments.contains(QStringLiteral("--no-window"));
+    SessionService sessionObject(instance.connection(), instance.path() + QStringLiteral("/Session"),
+                           {[]() -> SessionController& { return SessionController::shared(); },
+                            []() -> Preferences& { return Preferences::shared(); },
+                            []() -> SleepHolders& { return Shared::sleepHolders(); },
+                            [] { return QtClock::shared().now(); }});
     if (instance.claim() == ApplicationBus::Claim::taken) {
-        if (LoginItem::launchedAtLogin(arguments))
+        if (LoginItem::launchedAtLogin(arguments) || noWindow)
             return 0;
         return ApplicationBus::activate(instance.connection(), instance.clientID()) ? 0 : 1;
     }
@@ -102,6 +112,7 @@ int Application::run(int argc, char** argv)
     // enabling the service, and showing the window.
     ControlPanelModel panel(engine, preferences,
                             {[&engine] { detach(engine.enableService()); }, [] {}});
+    OtherHolders others(engine, Shared::sleepHolders(), [&panel](QStringList names) { panel.setOtherHolders(std::move(names)); });
     QQmlApplicationEngine views;
     views.rootContext()->setContextProperty(QStringLiteral("engine"), &engine);
     views.rootContext()->setContextProperty(QStringLiteral("panel"), &panel);
@@ -143,9 +154,10 @@ int Application::run(int argc, char** argv)
         else if (resume && **resume > engine.now())
             engine.start(**resume);
     } else {
-        if (!LoginItem::launchedAtLogin(arguments) && window)
+        if (!LoginItem::launchedAtLogin(arguments) && !noWindow && window)
             window->show();
-        if (preferences.startOnLaunch())
+        // Started for the command line, which says itself what to start.
+        if (preferences.startOnLaunch() && !noWindow)
             engine.start();
     }
 
