@@ -1,24 +1,15 @@
 #include "Application.h"
+
+#include "AppDelegate.h"
 #include "ApplicationBus.h"
+#include "PawIcon.h"
 
-#include "ControlPanelModel.h"
-#include "Shared.h"
-#include "TrayIcon.h"
-
-#include "Preferences.h"
-#include "SessionController.h"
-#include "Translations.h"
-#include "support/Await.h"
+#include "desktop/LoginItem.h"
 #include "support/BuildInfo.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QLocale>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQuickWindow>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
@@ -27,15 +18,6 @@
 namespace tavlin {
 
 namespace {
-
-// The language this run speaks: the user's choice for Tavlin, else the desktop's, else English.
-QString launchLanguage()
-{
-    InterfaceLanguage& language = Shared::interfaceLanguage();
-    if (const auto chosen = language.overrideAtLaunch())
-        return *chosen;
-    return InterfaceLanguage::match(QLocale::system().uiLanguages(), language.codes()).value_or(QStringLiteral("en"));
-}
 
 // SIGTERM (a logout, a shutdown) and SIGINT take the same road as the Quit item, so that the
 // session ends and sleep is given back in order. The handler only writes to a pipe.
@@ -47,16 +29,16 @@ void onSignal(int)
     [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
 }
 
-void routeSignals(TrayIcon& tray)
+void routeSignals(AppDelegate& delegate)
 {
     if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &tray);
-    QObject::connect(notifier, &QSocketNotifier::activated, &tray, [&tray] {
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &delegate);
+    QObject::connect(notifier, &QSocketNotifier::activated, &delegate, [&delegate] {
         char byte = 0;
         while (::read(signalPipe[0], &byte, 1) > 0) {
         }
-        emit tray.quitRequested();
+        delegate.requestQuit();
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -66,12 +48,7 @@ void routeSignals(TrayIcon& tray)
     sigaction(SIGINT, &action, nullptr);
 }
 
-QCoro::Task<> stopThenQuit(SessionController& engine, QApplication& app)
-{
-    if (engine.isActive())
-        co_await engine.stop(StopReason::manual);
-    app.quit();
-}
+AppDelegate* running = nullptr;
 
 } // namespace
 
@@ -80,6 +57,8 @@ int Application::run(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavlin"));
     app.setDesktopFileName(BuildInfo::current().clientID);
+    app.setWindowIcon(pawIcon(IconState::awake));
+    // Closing the last window leaves Tavlin in the tray; only a quit ends it.
     app.setQuitOnLastWindowClosed(false);
     const QStringList arguments = app.arguments();
 
@@ -91,87 +70,21 @@ int Application::run(int argc, char** argv)
             return 0;
         return ApplicationBus::activate(instance.connection(), instance.clientID()) ? 0 : 1;
     }
-    Translations::install(launchLanguage());
 
-    Preferences& preferences = Preferences::shared();
-    SessionController& engine = SessionController::shared();
-    Shared::notifier().setUp();
-    Shared::appUpdater().start();
+    AppDelegate delegate(instance, arguments);
+    running = &delegate;
+    delegate.willFinishLaunching();
+    delegate.didFinishLaunching();
+    routeSignals(delegate);
+    const int status = app.exec();
+    running = nullptr;
+    return status;
+}
 
-    // Until the settings window exists, its Permissions and Battery actions do what they lead to:
-    // enabling the service, and showing the window.
-    ControlPanelModel panel(engine, preferences,
-                            {[&engine] { detach(engine.enableService()); }, [] {}});
-    QQmlApplicationEngine views;
-    views.rootContext()->setContextProperty(QStringLiteral("engine"), &engine);
-    views.rootContext()->setContextProperty(QStringLiteral("panel"), &panel);
-    views.rootContext()->setContextProperty(QStringLiteral("preferences"), &preferences);
-    views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MainWindow.qml")));
-    auto* window = views.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(views.rootObjects().first());
-
-    const auto showWindow = [window] {
-        if (window) {
-            window->show();
-            window->raise();
-            window->requestActivate();
-        }
-    };
-    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(), showWindow);
-    tray.show();
-
-    QObject::connect(&tray, &TrayIcon::languageChosen, &app, [&engine, &tray](std::optional<QString> code) {
-        Shared::interfaceLanguage().setOverride(code);
-        if (code == Shared::interfaceLanguage().overrideAtLaunch())
-            return;
-        InterfaceLanguage::SessionToResume resume;
-        if (const auto& session = engine.session())
-            resume = session->history.endsAt;
-        const Installation& installation = Installation::current();
-        const QString executable = installation.installed()
-            ? installation.prefix + QStringLiteral("/bin/tavlin")
-            : installation.executable;
-        InterfaceLanguage::relaunch(executable, resume, [&tray] { emit tray.quitRequested(); });
-    });
-
-    if (arguments.contains(QStringLiteral("--language-relaunch"))) {
-        // The settings window is where a relaunch lands; until it exists, the main window.
-        if (window)
-            window->show();
-        const auto resume = InterfaceLanguage::sessionToResume(arguments);
-        if (resume && !*resume)
-            engine.start(std::optional<Date>());
-        else if (resume && **resume > engine.now())
-            engine.start(**resume);
-    } else {
-        if (!LoginItem::launchedAtLogin(arguments) && window)
-            window->show();
-        if (preferences.startOnLaunch())
-            engine.start();
-    }
-
-    // Quitting gives sleep back first, for at most 6 seconds; the daemon covers the rest.
-    QObject::connect(&tray, &TrayIcon::quitRequested, &app, [&engine, &app] {
-        if (!engine.isActive() && !engine.busy()) {
-            app.quit();
-            return;
-        }
-        QTimer::singleShot(6000, &app, &QApplication::quit);
-        stopThenQuit(engine, app);
-    });
-    routeSignals(tray);
-
-    // Opened again (a second launch, the desktop's launcher): the main window, unless a window
-    // is already up.
-    instance.setActivate([showWindow] {
-        for (QWindow* shown : QGuiApplication::topLevelWindows()) {
-            if (shown->isVisible() && (shown->type() == Qt::Window || shown->type() == Qt::Dialog))
-                return;
-        }
-        showWindow();
-    });
-    instance.addAction(QStringLiteral("window"), [showWindow](const QVariantList&) { showWindow(); });
-    instance.addAction(QStringLiteral("quit"), [&tray](const QVariantList&) { emit tray.quitRequested(); });
-    return app.exec();
+void Application::requestQuit()
+{
+    if (running)
+        running->requestQuit();
 }
 
 } // namespace tavlin

@@ -2,11 +2,13 @@
 
 namespace tavlin {
 
-// The desktop application: the launch sequence, the tray icon and windows, and the quit that
-// gives sleep back first.
+// The desktop application: one instance per user session, the launch sequence, the tray item
+// and windows, and the quit that gives sleep back first.
 namespace Application {
 
 int run(int argc, char** argv);
+// The one road out (a language relaunch ends the process through it too).
+void requestQuit();
 
 } // namespace Application
 

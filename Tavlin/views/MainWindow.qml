@@ -119,6 +119,17 @@ ApplicationWindow {
             font.pixelSize: 12
         }
 
+        // Where the desktop shows no tray, this window is Tavlin's home: say how to come back.
+        Label {
+            objectName: "noTrayNotice"
+            visible: text !== ""
+            text: typeof shell !== "undefined" ? shell.noTrayNotice : ""
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+            opacity: 0.7
+            font.pixelSize: 12
+        }
+
         Item { Layout.fillHeight: true }
 
         RowLayout {

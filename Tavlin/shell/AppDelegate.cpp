@@ -1,0 +1,175 @@
+#include "AppDelegate.h"
+
+#include "PawIcon.h"
+#include "Shared.h"
+
+#include "Translations.h"
+#include "support/Await.h"
+#include "support/BuildInfo.h"
+#include "support/QtClock.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QQuickWindow>
+#include <QSessionManager>
+#include <QTimer>
+
+namespace tavlin {
+
+namespace {
+
+// The language this run speaks: the user's choice for Tavlin, else the desktop's, else English.
+QString launchLanguage()
+{
+    InterfaceLanguage& language = Shared::interfaceLanguage();
+    if (const auto chosen = language.overrideAtLaunch())
+        return *chosen;
+    return InterfaceLanguage::match(QLocale::system().uiLanguages(), language.codes()).value_or(QStringLiteral("en"));
+}
+
+bool anyWindowVisible()
+{
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(ApplicationBus& instance, QStringList arguments, QObject* parent)
+    : QObject(parent), instance_(instance), arguments_(std::move(arguments)), engine_(SessionController::shared()),
+      preferences_(Preferences::shared()), updater_(Shared::appUpdater())
+{
+}
+
+AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::willFinishLaunching()
+{
+    Translations::install(launchLanguage());
+    lastShowInDock_ = preferences_.showInDock();
+    taskbar_ = std::make_unique<TaskbarEntry>(lastShowInDock_);
+}
+
+void AppDelegate::didFinishLaunching()
+{
+    quit_ = std::make_unique<QuitFlow>(engine_, QtClock::shared(), [] { QCoreApplication::quit(); });
+
+    // The views, made when first shown.
+    ControlPanelModel::Actions panelActions{
+        [this] { showSettings(QStringLiteral("permissions")); },
+        [this] { showSettings(QStringLiteral("battery")); },
+    };
+    MenuBarPanelModel::Actions rowActions{
+        [this] { showMainWindow(); },
+        [this] { showSettings(); },
+        [this] { checkForUpdates(); },
+        [this] { requestQuit(); },
+        [this] { return updater_.isSupported(); },
+        [this] { return updater_.updateWaiting(); },
+    };
+    views_ = std::make_unique<ViewHost>(engine_, preferences_, panelActions, rowActions);
+    panel_ = std::make_unique<MenuBarPanel>([this] { return views_->panelWindow(); });
+    connect(&updater_, &AppUpdater::changed, views_->rows(), &MenuBarPanelModel::changed);
+    connect(views_->rows(), &MenuBarPanelModel::rowChosen, panel_.get(), &MenuBarPanel::close);
+
+    // The tray item, there for the whole run.
+    tray_ = std::make_unique<TrayItem>(engine_, preferences_, QDBusConnection::sessionBus(), instance_.clientID(),
+                                       TrayItem::Actions{[this] { showMainWindow(); }, [this] { showSettings(); },
+                                                         [this] { requestQuit(); }});
+    connect(tray_.get(), &TrayItem::activated, panel_.get(), &MenuBarPanel::toggle);
+    connect(tray_.get(), &TrayItem::presentChanged, views_.get(), [this](bool present) { views_->setTrayMissing(!present); });
+    tray_->show();
+    views_->setTrayMissing(!tray_->present());
+
+    keys_ = std::make_unique<ShellKeys>(
+        ShellKeys::Actions{[this] { showSettings(); }, [this] { showMainWindow(); }, [this] { requestQuit(); }});
+
+    // Reached from outside: a second launch, the desktop's launcher, the command line.
+    instance_.setActivate([this] { reopen(); });
+    instance_.addAction(QStringLiteral("window"), [this](const QVariantList&) { showMainWindow(); });
+    instance_.addAction(QStringLiteral("settings"), [this](const QVariantList& parameters) {
+        const QString tab = parameters.value(0).toString();
+        showSettings(tab.isEmpty() ? std::nullopt : std::optional<QString>(tab));
+    });
+    instance_.addAction(QStringLiteral("quit"), [this](const QVariantList&) { requestQuit(); });
+
+    // The session manager ends the session (a logout): the same road, and no restart of ours,
+    // since the login item starts Tavlin at the next login.
+    auto* app = qGuiApp;
+    connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+        requestQuit();
+    });
+    // A quit that did not come through the flow still gives sleep back first.
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { quit_->finishBeforeExit(); });
+
+    Shared::notifier().setUp();
+    updater_.start();
+    observeTaskbarEntry();
+
+    if (arguments_.contains(QStringLiteral("--language-relaunch"))) {
+        showSettings(QStringLiteral("general"));
+        const auto resume = InterfaceLanguage::sessionToResume(arguments_);
+        if (resume && !*resume)
+            engine_.start(std::optional<Date>());
+        else if (resume && **resume > engine_.now())
+            engine_.start(**resume);
+        return;
+    }
+    if (!LoginItem::launchedAtLogin(arguments_))
+        showMainWindow();
+    if (preferences_.startOnLaunch())
+        engine_.start();
+}
+
+// Each change of the setting (not the value at launch, not a repeat) re-applies the taskbar
+// entry, then brings the settings window up again once that is done.
+void AppDelegate::observeTaskbarEntry()
+{
+    connect(
+        &preferences_, &Preferences::showInDockChanged, this,
+        [this](bool shown) {
+            if (shown == lastShowInDock_)
+                return;
+            lastShowInDock_ = shown;
+            taskbar_->setShown(shown);
+            QTimer::singleShot(0, this, [this] { showSettings(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void AppDelegate::reopen()
+{
+    if (!anyWindowVisible())
+        showMainWindow();
+}
+
+void AppDelegate::showMainWindow()
+{
+    QQuickWindow* window = views_->mainWindow();
+    if (!window)
+        return;
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+void AppDelegate::showSettings(std::optional<QString> tab)
+{
+    // The settings window lands on its own branch; until then this is where it will open.
+    Q_UNUSED(tab)
+}
+
+void AppDelegate::checkForUpdates()
+{
+    if (updater_.updateWaiting())
+        updater_.showUpdate();
+    else
+        updater_.checkForUpdates();
+}
+
+} // namespace tavlin

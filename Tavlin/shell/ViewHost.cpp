@@ -1,0 +1,80 @@
+#include "ViewHost.h"
+
+#include "Translations.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+
+namespace tavlin {
+
+ViewHost::ViewHost(SessionController& engine, Preferences& preferences, ControlPanelModel::Actions panelActions,
+                   MenuBarPanelModel::Actions rowActions, QObject* parent)
+    : QObject(parent), engine_(engine), preferences_(preferences), panelActions_(std::move(panelActions)),
+      rowActions_(std::move(rowActions))
+{
+}
+
+ViewHost::~ViewHost() = default;
+
+MenuBarPanelModel* ViewHost::rows()
+{
+    if (!rows_)
+        rows_ = std::make_unique<MenuBarPanelModel>(engine_, rowActions_);
+    return rows_.get();
+}
+
+QQmlApplicationEngine& ViewHost::qml()
+{
+    if (!qml_) {
+        panel_ = std::make_unique<ControlPanelModel>(engine_, preferences_, panelActions_);
+        qml_ = std::make_unique<QQmlApplicationEngine>();
+        QQmlContext* context = qml_->rootContext();
+        context->setContextProperty(QStringLiteral("engine"), &engine_);
+        context->setContextProperty(QStringLiteral("panel"), panel_.get());
+        context->setContextProperty(QStringLiteral("preferences"), &preferences_);
+        context->setContextProperty(QStringLiteral("menuPanel"), rows());
+        context->setContextProperty(QStringLiteral("shell"), this);
+    }
+    return *qml_;
+}
+
+QQuickWindow* ViewHost::load(const QString& file)
+{
+    QQmlApplicationEngine& views = qml();
+    const int before = views.rootObjects().size();
+    views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/") + file));
+    const QList<QObject*> roots = views.rootObjects();
+    return roots.size() > before ? qobject_cast<QQuickWindow*>(roots.last()) : nullptr;
+}
+
+QQuickWindow* ViewHost::mainWindow()
+{
+    if (!mainWindow_)
+        mainWindow_ = load(QStringLiteral("MainWindow.qml"));
+    return mainWindow_;
+}
+
+QQuickWindow* ViewHost::panelWindow()
+{
+    if (!panelWindow_)
+        panelWindow_ = load(QStringLiteral("MenuBarPanel.qml"));
+    return panelWindow_;
+}
+
+QString ViewHost::noTrayNotice() const
+{
+    return trayMissing_ ? localized("Ця стільниця не показує значків у треї. Щоб повернутися до Tavlin, "
+                                    "запустіть його знову.")
+                        : QString();
+}
+
+void ViewHost::setTrayMissing(bool missing)
+{
+    if (trayMissing_ == missing)
+        return;
+    trayMissing_ = missing;
+    emit noTrayNoticeChanged();
+}
+
+} // namespace tavlin
