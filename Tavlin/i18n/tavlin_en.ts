@@ -307,5 +307,41 @@
         <source>Як у системі</source>
         <translation>As in the system</translation>
     </message>
+    <message>
+        <source>Tavlin: звичайний сон</source>
+        <translation>Tavlin: normal sleep</translation>
+    </message>
+    <message>
+        <source>Tavlin: Mac не засинає</source>
+        <translation>Tavlin: the computer stays awake</translation>
+    </message>
+    <message>
+        <source>Tavlin: Mac не засинає, екран не гасне</source>
+        <translation>Tavlin: the computer stays awake, the display stays on</translation>
+    </message>
+    <message>
+        <source>Tavlin: потрібна ваша увага</source>
+        <translation>Tavlin: needs your attention</translation>
+    </message>
+    <message>
+        <source>Відкрити вікно Tavlin</source>
+        <translation>Open the Tavlin Window</translation>
+    </message>
+    <message>
+        <source>Налаштування…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>Повернути сон і вийти</source>
+        <translation>Restore Sleep and Quit</translation>
+    </message>
+    <message>
+        <source>Вийти з Tavlin</source>
+        <translation>Quit Tavlin</translation>
+    </message>
+    <message>
+        <source>Ця стільниця не показує значків у треї. Щоб повернутися до Tavlin, запустіть його знову.</source>
+        <translation>This desktop shows no tray icons. To come back to Tavlin, launch it again.</translation>
+    </message>
 </context>
 </TS>
