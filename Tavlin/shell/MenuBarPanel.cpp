@@ -29,22 +29,18 @@ QQuickWindow* MenuBarPanel::window()
     window_ = make_();
     if (!window_)
         return nullptr;
-    // On X11 a popup that takes the keyboard itself; elsewhere a plain frameless window.
-    window_->setFlags(placesItself() ? Qt::Popup | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+    // On X11 a frameless window outside the window manager's care, placed by us and taking the
+    // keyboard itself (a Qt::Popup never hears that the focus went elsewhere); elsewhere a
+    // plain frameless window that the compositor places.
+    window_->setFlags(placesItself() ? Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
                                      : Qt::Tool | Qt::FramelessWindowHint);
     connect(window_, &QWindow::activeChanged, this, [this] {
-        if (window_->isActive()) {
-            wasActive_ = true;
-        } else if (wasActive_ && window_->isVisible()) {
+        if (!window_->isActive() && window_->isVisible()) {
             closedByFocus_.start();
             close();
         }
     });
-    connect(window_, &QWindow::visibleChanged, this, [this](bool visible) {
-        if (!visible)
-            wasActive_ = false;
-        emit openChanged(visible);
-    });
+    connect(window_, &QWindow::visibleChanged, this, &MenuBarPanel::openChanged);
     connect(window_, &QWindow::heightChanged, this, [this] {
         if (window_->isVisible())
             place();

@@ -36,7 +36,6 @@ private:
     std::function<QQuickWindow*()> make_;
     QQuickWindow* window_ = nullptr;
     QRect anchor_;
-    bool wasActive_ = false;
     QElapsedTimer closedByFocus_;
 };
 

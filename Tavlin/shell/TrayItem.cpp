@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <qpa/qplatformnativeinterface.h>
 
 namespace tavlin {
 
@@ -61,6 +62,13 @@ void TrayItem::choose()
         shownState_ = -1;
         update();
         fallback_->show();
+        // Qt docks its icon only in a tray that is there when the icon is shown; a tray that
+        // comes later (a panel that starts after Tavlin at login) gets it shown again.
+        if (!trayWatched_) {
+            trayWatched_ = true;
+            QObject::connect(QGuiApplication::platformNativeInterface(), SIGNAL(systemTrayWindowChanged(QScreen*)), this,
+                             SLOT(trayWindowChanged()));
+        }
     }
     // A watcher that is there takes the item (its answer may still be on its way).
     const bool present = sni_.watcherPresent() || QSystemTrayIcon::isSystemTrayAvailable();
@@ -68,6 +76,15 @@ void TrayItem::choose()
         present_ = present;
         emit presentChanged(present);
     }
+}
+
+void TrayItem::trayWindowChanged()
+{
+    if (fallback_ && QSystemTrayIcon::isSystemTrayAvailable()) {
+        fallback_->hide();
+        fallback_->show();
+    }
+    choose();
 }
 
 bool TrayItem::present() const

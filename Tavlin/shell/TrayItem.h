@@ -45,6 +45,9 @@ signals:
     void activated(QRect anchor);
     void presentChanged(bool present);
 
+private slots:
+    void trayWindowChanged();
+
 private:
     void update();
     void choose();
@@ -61,6 +64,7 @@ private:
     int shownState_ = -1;
     bool shown_ = false;
     bool present_ = false;
+    bool trayWatched_ = false;
 };
 
 } // namespace tavlin

@@ -55,6 +55,10 @@ Desktop::~Desktop()
             process->waitForFinished(3000);
         }
     }
+    if (tray_) {
+        tray_->terminate();
+        tray_->waitForFinished(3000);
+    }
     if (server_) {
         server_->terminate();
         server_->waitForFinished(3000);
@@ -116,6 +120,69 @@ bool Desktop::nameOwned(const QString& name)
 {
     QDBusConnection bus = buses_.session(QStringLiteral("desktop"));
     return bus.interface()->isServiceRegistered(name);
+}
+
+} // namespace tavlin::testing
+
+namespace tavlin::testing {
+
+Desktop::Window Desktop::geometryOf(const QString& id) const
+{
+    Window window{id, {}, {}};
+    // xwininfo gives the place on the screen also for a window embedded in a tray.
+    const QStringList lines = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).split(QLatin1Char('\n'));
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : lines) {
+        const QString l = line.trimmed();
+        const auto value = [&l] { return l.section(QLatin1Char(':'), 1).trimmed().toInt(); };
+        if (l.startsWith(QLatin1String("Absolute upper-left X:")))
+            x = value();
+        else if (l.startsWith(QLatin1String("Absolute upper-left Y:")))
+            y = value();
+        else if (l.startsWith(QLatin1String("Width:")))
+            w = value();
+        else if (l.startsWith(QLatin1String("Height:")))
+            h = value();
+    }
+    window.geometry = QRect(x, y, w, h);
+    window.type = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")}).trimmed();
+    return window;
+}
+
+QList<Desktop::Window> Desktop::tavlinWindows() const
+{
+    QList<Window> windows;
+    const QStringList ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                            QStringLiteral("--class"), QStringLiteral("^tavlin$")})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& id : ids)
+        windows.append(geometryOf(id));
+    return windows;
+}
+
+void Desktop::startTray()
+{
+    tray_ = std::make_unique<QProcess>();
+    tray_->setProcessEnvironment(environment());
+    tray_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tray_->setStandardOutputFile(QProcess::nullDevice());
+    tray_->start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                                            QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                                            QStringLiteral("--height"), QStringLiteral("30")});
+    tray_->waitForStarted(5000);
+}
+
+QString Desktop::trayPanel() const
+{
+    const QStringList ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                           QStringLiteral("^panel$")})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ids.value(0);
+}
+
+bool Desktop::hasState(const QString& id, const QString& atom) const
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")}).contains(atom);
 }
 
 } // namespace tavlin::testing
