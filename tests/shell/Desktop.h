@@ -48,6 +48,8 @@ public:
     // An XEmbed tray on this display (trayer, at the bottom right), and its panel window.
     void startTray();
     QString trayPanel() const;
+    // Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW).
+    void closeWindow(const QString& id) const;
     // The window with this id has the atom among its _NET_WM_STATE.
     bool hasState(const QString& id, const QString& atom) const;
     bool nameOwned(const QString& name);
