@@ -54,7 +54,7 @@ TEST(Diagnostics, LaptopOnBatteryWithTheOldServiceLeft)
     root.supply("AC", {{"type", "Mains"}, {"online", "0"}});
     root.supply("BAT0", {{"type", "Battery"}, {"capacity", "64"}, {"status", "Discharging"}});
     root.lid("closed");
-    root.thermalZone(0, 99000, {{"hot", 95000}});
+    root.thermalZone(0, 99000, {{"passive", 95000}});
     root.link("run/systemd/system/sleep.target", "/dev/null");
     FakeService service;
     service.legacy = true;
