@@ -1,5 +1,7 @@
 #include "Diagnostics.h"
 
+#include <qcoro/qcorotask.h>
+
 namespace tavlin {
 
 namespace {
@@ -29,7 +31,7 @@ const char* thermalName(ThermalLevel level)
 int Diagnostics::diagnose(const QString& version, ServiceControl& service, PowerReader& source,
                           const SystemPower& power, std::ostream& out)
 {
-    service.refresh();
+    QCoro::waitFor(service.reload());
     const PowerReading reading = source.read();
     out << "Tavlin: " << (version.isEmpty() ? std::string("development") : version.toStdString()) << '\n';
     out << "Power service: " << caseName(service.state())

@@ -16,6 +16,7 @@
 
 #include <QDBusConnection>
 #include <QDesktopServices>
+#include <QFileInfo>
 
 namespace tavlin {
 
@@ -40,7 +41,10 @@ ServiceManager& Shared::serviceManager()
         const Installation& installation = Installation::current();
         ServiceManager::Environment env;
         env.service = service();
-        env.unitsDirectory = installation.unitsDirectory();
+        // A copy run from the build tree still knows its own units by the configured prefix.
+        env.prefix = installation.installed()
+            ? installation.prefix
+            : QFileInfo(QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE)).absolutePath().section(QLatin1Char('/'), 0, -2);
         env.installed = installation.installed();
         return new ServiceManager(env, adminScript());
     }();
