@@ -1,4 +1,8 @@
 #include "Diagnostics.h"
+#include "Shared.h"
+
+#include "power/LogindLid.h"
+#include "power/PowerSource.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -45,6 +49,14 @@ int Diagnostics::diagnose(const QString& version, ServiceControl& service, Power
     out.flush();
     // Read again for the status: the line may have been printed from an earlier state.
     return power.sleepDisabled() ? 0 : 1;
+}
+
+int Diagnostics::diagnoseThisMachine(const QString& version, std::ostream& out)
+{
+    LogindLid lid(QDBusConnection::systemBus());
+    QCoro::waitFor(lid.load());
+    PowerSource source("/", [&lid] { return lid.closed(); });
+    return diagnose(version, Shared::serviceManager(), source, SystemPower(), out);
 }
 
 } // namespace tavlin

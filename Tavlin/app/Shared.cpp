@@ -8,6 +8,7 @@
 #include "ipc/PowerIdentity.h"
 #include "ipc/SystemPower.h"
 #include "desktop/PowerAssertion.h"
+#include "power/LogindLid.h"
 #include "power/PowerClient.h"
 #include "power/PowerSource.h"
 #include "power/PowerSourceMonitor.h"
@@ -104,10 +105,14 @@ SessionController& SessionController::shared()
                                                     QStringLiteral("Tavlin: Mac stays awake"), system, session);
         d.display = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleDisplaySleep,
                                                      QStringLiteral("Tavlin: display stays on"), system, session);
-        d.source = std::make_unique<PowerSource>();
+        // Many laptops show their lid only to logind; it also tells when the lid moves.
+        auto* lid = new LogindLid(system);
+        d.source = std::make_unique<PowerSource>("/", [lid] { return lid->closed(); });
         d.sleepFlag = [] { return SystemPower().sleepDisabled(); };
         auto* made = new SessionController(std::move(d));
         // The events that make the engine look again.
+        lid->setParent(made);
+        QObject::connect(lid, &LogindLid::changed, made, [made] { made->powerSourcesChanged(); });
         new PowerSourceMonitor([made] { made->powerSourcesChanged(); }, made);
         new PowerSourceMonitor([made] { made->thermalChanged(); }, made, "thermal");
         new SleepWatcher(system, [made] { made->willSleep(); }, [made] { made->didWake(); }, made);
