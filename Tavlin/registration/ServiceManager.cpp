@@ -4,6 +4,7 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -115,7 +116,7 @@ bool ServiceManager::isOurs(const QString& unitFile) const
             return true; // a mask of the administrator's, not a daemon
         if (!to.startsWith(QLatin1Char('/')))
             to = QStringLiteral("/etc/systemd/system/") + to;
-        const QString directory = QFileInfo(to).absolutePath();
+        const QString directory = QFileInfo(QDir::cleanPath(to)).absolutePath();
         QStringList ours{unitsDirectory(), env_.prefix + QStringLiteral("/share/tavlin/systemd")};
         if (env_.prefix == QLatin1String("/usr"))
             ours << QStringLiteral("/lib/systemd/system");

@@ -247,6 +247,9 @@ TEST(ServiceManager, WhatCountsAsTheOldService)
         {"the link an earlier copy of ours made",
          [](const QString& u) { QFile::link("/usr/share/tavlin/systemd/app.tavlin.power.service", u); }, false},
         {"a link to our installed units", [](const QString& u) { QFile::link("/usr/lib/systemd/system/app.tavlin.power.service", u); }, false},
+        {"a relative link to our installed units",
+         [](const QString& u) { ::symlink("../../../usr/lib/systemd/system/app.tavlin.power.service", QFile::encodeName(u).constData()); },
+         false},
         {"a link elsewhere", [](const QString& u) { QFile::link("/opt/old/app.tavlin.power.service", u); }, true},
         {"a mask", [](const QString& u) { QFile::link("/dev/null", u); }, false},
     };
