@@ -117,6 +117,7 @@ void SessionController::start(std::optional<std::optional<Date>> endingAt)
     SessionHistory history{end, false, false};
     history.observe(reading_);
     session_ = Session{startedAt, history, false, std::nullopt};
+    ++sessionSerial_;
     problem_.reset();
     lidReport_.reset();
     lid_ = LidTracker();
@@ -247,8 +248,10 @@ void SessionController::powerSourcesChanged()
 
 void SessionController::willSleep()
 {
+    // Whenever a closed-lid interval is open, also in a gap of the daemon's hold: a sleep
+    // then means the interval did not work.
     later([this] {
-        if (session_ && session_->lidApplied)
+        if (session_ && lid_.isClosed())
             lid_.slept();
     });
 }

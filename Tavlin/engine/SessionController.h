@@ -174,6 +174,7 @@ private:
     LidTracker lid_;
     bool activity_ = false; // nothing to hold on Linux; kept to mirror the session's life
     int ticks_ = 0;
+    unsigned sessionSerial_ = 0; // counts sessions, so that a late answer knows whose it is
     bool disabledSleep_ = false;
     Date nextAutoApply_ = distantPast;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
