@@ -264,18 +264,24 @@ TEST_F(DBusServices, LocksEndWhenTheHolderDies)
     EXPECT_TRUE(eventually([&] { return logindLocks(system).empty() && sessionLocks(session).empty(); }));
 }
 
-TEST_F(DBusServices, NotificationsAreSentWithTheirFieldsAndOnlyWhileAServerAnswers)
+TEST_F(DBusServices, NotificationsFollowTheServerAndCarryTheirFields)
 {
     QDBusConnection session = buses.session();
-    Notifier absent(session, true, "app.tavlin");
-    absent.setUp();
-    eventually([&] { return true; });
-    EXPECT_EQ(absent.state(), Notifier::State::unavailable);
-
-    ASSERT_TRUE(buses.startService({python, "-m", "dbusmock", "--template", "notification_daemon"},
-                                   "org.freedesktop.Notifications", false));
     Notifier notifier(session, true, "app.tavlin");
     notifier.setUp();
+    const auto settled = [&] { // a refresh's question has had its answer
+        QDBusMessage ping = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                           "org.freedesktop.DBus", "GetId");
+        session.call(ping);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    };
+    settled();
+    EXPECT_EQ(notifier.state(), Notifier::State::unavailable) << "no server yet";
+
+    // The desktop's server starts after us, as at a login that races the desktop.
+    const QStringList server{python, "-m", "dbusmock", "--template", "notification_daemon"};
+    ASSERT_TRUE(buses.startService(server, "org.freedesktop.Notifications", false));
     ASSERT_TRUE(eventually([&] { return notifier.state() == Notifier::State::allowed; }));
     notifier.post("Mac знову може заснути", "Час сеансу минув.");
     notifier.post("Mac знову може заснути", "Час сеансу минув.");
@@ -299,6 +305,7 @@ TEST_F(DBusServices, NotificationsAreSentWithTheirFieldsAndOnlyWhileAServerAnswe
             if (args.size() == 8) {
                 EXPECT_EQ(args[0].toString(), "Tavlin");
                 EXPECT_EQ(args[1].toUInt(), 0u) << "every post is a new notification";
+                EXPECT_EQ(args[2].toString(), "tavlin") << "the installed icon's name";
                 EXPECT_EQ(args[3].toString(), QString::fromUtf8("Mac знову може заснути"));
                 EXPECT_EQ(args[4].toString(), QString::fromUtf8("Час сеансу минув."));
                 ++count;
@@ -308,9 +315,29 @@ TEST_F(DBusServices, NotificationsAreSentWithTheirFieldsAndOnlyWhileAServerAnswe
         return count == 2;
     }));
 
+    // The server goes away and comes back.
+    ASSERT_TRUE(buses.stopService("org.freedesktop.Notifications", false));
+    ASSERT_TRUE(eventually([&] { return notifier.state() == Notifier::State::unavailable; }));
+    ASSERT_TRUE(buses.startService(server, "org.freedesktop.Notifications", false));
+    ASSERT_TRUE(eventually([&] { return notifier.state() == Notifier::State::allowed; }));
+
     Notifier notInstalled(session, false, "app.tavlin");
     notInstalled.setUp();
     EXPECT_EQ(notInstalled.state(), Notifier::State::unavailable) << "a copy that is not installed";
+}
+
+TEST_F(DBusServices, AHungNotificationServerIsAskedOnceAtATime)
+{
+    ASSERT_TRUE(buses.startService({python, TAVLIN_HUNG_SERVICE}, "org.tavlin.Hung", false));
+    QDBusConnection session = buses.session();
+    Notifier notifier(session, true, "app.tavlin", 300);
+    notifier.setUp();
+    for (int poll = 0; poll < 5; ++poll) // the Permissions pane polls
+        notifier.refresh();
+    EXPECT_EQ(hungCount(session, "Calls"), 1u);
+    EXPECT_EQ(notifier.state(), Notifier::State::unavailable);
+    // Once the question timed out, the next refresh asks again (the polls above asked for that).
+    EXPECT_TRUE(eventually([&] { return hungCount(session, "Calls") == 2u; }));
 }
 
 TEST_F(DBusServices, SleepAndWakeFromLogind)

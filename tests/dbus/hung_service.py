@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A stand-in for the session's inhibitor services that takes every Inhibit call and answers
-none until told to: a service that hangs. org.tavlin.Hung tells the test how many calls came
+"""A stand-in for the session's inhibitor services and notification server that takes every
+Inhibit and GetCapabilities call and answers none until told to: a service that hangs. org.tavlin.Hung tells the test how many calls came
 (Calls), answers the ones held so far with fresh cookies (Answer), and counts the cookies handed
 back (Released)."""
 
@@ -54,6 +54,12 @@ class ScreenSaver(dbus.service.Object):
         released()
 
 
+class Notifications(dbus.service.Object):
+    @dbus.service.method('org.freedesktop.Notifications', in_signature='', out_signature='as', async_callbacks=('reply', 'error'))
+    def GetCapabilities(self, reply, error):
+        hold_call(reply)
+
+
 class Hung(dbus.service.Object):
     @dbus.service.method('org.tavlin.Hung', in_signature='', out_signature='u')
     def Calls(self):
@@ -67,13 +73,19 @@ class Hung(dbus.service.Object):
     def Answer(self):
         while waiting:
             counts['cookie'] += 1
-            waiting.pop(0)(dbus.UInt32(counts['cookie']))
+            reply = waiting.pop(0)
+            try:
+                reply(dbus.UInt32(counts['cookie']))
+            except Exception:
+                pass
 
 
 names = [dbus.service.BusName(n, bus) for n in (
-    'org.gnome.SessionManager', 'org.freedesktop.PowerManagement', 'org.freedesktop.ScreenSaver', 'org.tavlin.Hung')]
+    'org.gnome.SessionManager', 'org.freedesktop.PowerManagement', 'org.freedesktop.ScreenSaver', 'org.freedesktop.Notifications',
+    'org.tavlin.Hung')]
 Gnome(bus, '/org/gnome/SessionManager')
 PowerManagement(bus, '/org/freedesktop/PowerManagement/Inhibit')
 ScreenSaver(bus, '/org/freedesktop/ScreenSaver')
+Notifications(bus, '/org/freedesktop/Notifications')
 Hung(bus, '/org/tavlin/Hung')
 GLib.MainLoop().run()
