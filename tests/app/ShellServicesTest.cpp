@@ -115,6 +115,7 @@ TEST(LoginItem, AutostartEntryAppearsAndDisappears)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains("Exec=\"/usr/local/bin/tavlin\" --launched-at-login\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Icon=tavlin\n"));
     item.set(false);
     EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
     EXPECT_FALSE(QFile::exists(entry));
@@ -126,6 +127,58 @@ TEST(LoginItem, AutostartEntryAppearsAndDisappears)
 
     EXPECT_TRUE(LoginItem::launchedAtLogin({"tavlin", "--launched-at-login"}));
     EXPECT_FALSE(LoginItem::launchedAtLogin({"tavlin"}));
+}
+
+namespace {
+
+// Waits for a file that another process writes, whole once it ends in a line break.
+bool waitForFile(const QString& path)
+{
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (watchdog.elapsed() < 10000) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().endsWith("--launched-at-login\n"))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(LoginItem, GLibStartsTheExecutableWhateverItsPath)
+{
+    // Each path is a real program that writes down how it was started; GLib reads the entry
+    // and launches it as the desktop does at login.
+    const char* names[] = {"plain", "with space", "it's", "say \"hi\"", "$HOME and ${x}", "back\\slash\\t",
+                           "100% %u %%", "tick`s", "semi;colon & <more> |(all)| ~#*?"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const QString folder = dir.file(QString::fromUtf8(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString record = dir.file("started");
+        const QString program = folder + "/tavlin";
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record + "'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        LoginItem item(dir.file("autostart/app.tavlin.desktop"), program);
+        item.set(true);
+        ASSERT_EQ(item.status(), LoginItem::Status::enabled);
+        QProcess glib;
+        glib.start("/usr/bin/python3", {TAVLIN_LAUNCH_DESKTOP_ENTRY, dir.file("autostart/app.tavlin.desktop")});
+        ASSERT_TRUE(glib.waitForFinished(20000));
+        const QByteArray said = glib.readAll();
+        ASSERT_EQ(glib.exitCode(), 0) << said.toStdString() << glib.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitForFile(record)) << said.toStdString();
+        QFile started(record);
+        ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(started.readAll()), program + "\n--launched-at-login\n") << said.toStdString();
+    }
 }
 
 namespace {
