@@ -61,8 +61,11 @@ Notifier& Shared::notifier()
 
 LoginItem& Shared::loginItem()
 {
+    // The executable running now: the copy the user started is the one to start at login.
     static LoginItem* item = new LoginItem(LoginItem::defaultEntry(BuildInfo::current().clientID),
-                                           QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE));
+                                           Installation::current().executable.isEmpty()
+                                               ? QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE)
+                                               : Installation::current().executable);
     return *item;
 }
 

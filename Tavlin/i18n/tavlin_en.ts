@@ -307,5 +307,21 @@
         <source>Як у системі</source>
         <translation>As in the system</translation>
     </message>
+    <message>
+        <source>Доступна нова версія Tavlin: %1.</source>
+        <translation>A new version of Tavlin is available: %1.</translation>
+    </message>
+    <message>
+        <source>Відкрити сторінку випуску</source>
+        <translation>Open the release page</translation>
+    </message>
+    <message>
+        <source>У вас найновіша версія Tavlin.</source>
+        <translation>You have the latest version of Tavlin.</translation>
+    </message>
+    <message>
+        <source>Не вдалося перевірити оновлення. Спробуйте пізніше.</source>
+        <translation>Could not check for updates. Try again later.</translation>
+    </message>
 </context>
 </TS>
