@@ -61,6 +61,8 @@ public:
     // Waits for the daemon process to end and gives its exit status (-1 on a signal).
     std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(10));
     void kill(int signal);
+    // Kills and waits for every process the daemons of this harness started.
+    void reap();
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 
@@ -76,6 +78,7 @@ private:
     std::string socket_;
     std::string probe_;
     pid_t pid_ = -1;
+    std::vector<pid_t> groups_;
 };
 
 } // namespace tavlin::testing
