@@ -41,9 +41,32 @@ private:
 
 } // namespace
 
-SleepSwitch::SleepSwitch(std::string root, std::string systemctl)
-    : root_(std::move(root)), systemctl_(std::move(systemctl)), power_(root_)
+SleepSwitch::SleepSwitch(std::string root, std::string systemctl, Via via)
+    : root_(std::move(root)), systemctl_(std::move(systemctl)), via_(via), power_(root_)
 {
+}
+
+std::optional<UnitManager> SleepSwitch::manager() const
+{
+    if (root_ != "/" || via_ != Via::managerOrTool)
+        return std::nullopt;
+    return UnitManager::connect();
+}
+
+bool SleepSwitch::managerSees(const UnitManager& manager, const std::vector<std::string>& units, bool masked) const
+{
+    const auto stale = [&] {
+        for (const std::string& unit : units) {
+            // Loading a unit that is not in memory reads its files afresh.
+            const std::optional<std::string> state = manager.loadState(unit, masked);
+            if (masked ? state != "masked" : state == "masked" && power_.unitMasked(unit) == false)
+                return true;
+        }
+        return false;
+    };
+    if (!stale())
+        return true;
+    return manager.reload() && !stale();
 }
 
 const std::vector<std::string>& SleepSwitch::targets()
@@ -99,7 +122,8 @@ std::optional<std::vector<std::string>> SleepSwitch::disable() const
         if (power_.unitMaskedAtRuntime(target) == true)
             before.push_back(target);
     }
-    const bool ran = run(true, targets());
+    const std::optional<UnitManager> direct = manager();
+    const bool ran = direct ? direct->maskRuntime(targets()) : run(true, targets());
     std::vector<std::string> made;
     bool allMasked = true;
     for (const std::string& target : targets()) {
@@ -108,27 +132,32 @@ std::optional<std::vector<std::string>> SleepSwitch::disable() const
             made.push_back(target);
         allMasked = allMasked && power_.unitMasked(target) == true;
     }
-    if (ran && allMasked)
+    // The masks count only once the manager itself reads every target as masked.
+    if (ran && allMasked && (!direct || managerSees(*direct, targets(), true)))
         return made;
     // A partial switch-off, or one that an administrator's unit in /etc outranks: take back
     // what this call made rather than leave masks nobody owns.
     if (!made.empty())
-        enable(made);
+        unmask(direct, made);
     return std::nullopt;
 }
 
-bool SleepSwitch::enable(const std::optional<std::vector<std::string>>& only) const
+bool SleepSwitch::unmask(const std::optional<UnitManager>& direct, const std::vector<std::string>& units) const
 {
-    const std::vector<std::string>& units = only ? *only : targets();
     if (units.empty())
         return true;
-    if (!run(false, units))
+    if (!(direct ? direct->unmaskRuntime(units) : run(false, units)))
         return false;
     for (const std::string& unit : units) {
         if (power_.unitMaskedAtRuntime(unit) != false)
             return false;
     }
-    return true;
+    return !direct || managerSees(*direct, units, false);
+}
+
+bool SleepSwitch::enable(const std::optional<std::vector<std::string>>& only) const
+{
+    return unmask(manager(), only ? *only : targets());
 }
 
 bool SleepSwitch::set(bool disableSleep) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UnitManager.h"
+
 #include "ipc/SystemPower.h"
 
 #include <optional>
@@ -12,8 +14,11 @@ namespace tavlin {
 // with the boot, so a restart always gives sleep back.
 class SleepSwitch {
 public:
+    // On "/", the masks are made by systemd's manager directly when it answers, else by the tool;
     // `root` other than "/" runs the tool offline on that tree (for tests).
-    explicit SleepSwitch(std::string root = "/", std::string systemctl = "/usr/bin/systemctl");
+    enum class Via { managerOrTool, tool };
+    explicit SleepSwitch(std::string root = "/", std::string systemctl = "/usr/bin/systemctl",
+                         Via via = Via::managerOrTool);
 
     static const std::vector<std::string>& targets();
 
@@ -32,9 +37,14 @@ public:
 
 private:
     bool run(bool disableSleep, const std::vector<std::string>& units) const;
+    std::optional<UnitManager> manager() const;
+    // Until a reload, the manager keeps the state of a unit it had loaded before the change.
+    bool managerSees(const UnitManager& manager, const std::vector<std::string>& units, bool masked) const;
+    bool unmask(const std::optional<UnitManager>& manager, const std::vector<std::string>& units) const;
 
     std::string root_;
     std::string systemctl_;
+    Via via_;
     SystemPower power_;
 };
 
