@@ -71,15 +71,20 @@ void Listener::acceptOne(int listening)
 {
     const int fd = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
-        if ((errno == EMFILE || errno == ENFILE) && reserve_ >= 0) {
-            // Out of descriptors: the one kept back takes the waiting connection and ends it, so
-            // that the listening socket does not stay ready and spin the loop.
+        if (errno != EMFILE && errno != ENFILE)
+            return;
+        // Out of descriptors: the one kept back takes the waiting connection and ends it, so that
+        // the listening socket does not stay ready and spin the loop.
+        if (reserve_ >= 0) {
             ::close(reserve_);
             const int dropped = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
             if (dropped >= 0)
                 ::close(dropped);
             reserve_ = openReserve();
         }
+        // Without one, listen again only once a connection has closed.
+        if (reserve_ < 0)
+            sd_event_source_set_enabled(listenSource_, SD_EVENT_OFF);
         return;
     }
     // The uid is what the kernel recorded at connect time and cannot be faked; the executable
@@ -195,6 +200,10 @@ void Listener::close(ConnectionPtr connection)
     connection->source = nullptr;
     connection->helloTimer = nullptr;
     ::close(connection->fd);
+    if (reserve_ < 0 && listenSource_) {
+        reserve_ = openReserve();
+        sd_event_source_set_enabled(listenSource_, SD_EVENT_ON);
+    }
     if (const auto user = perUser_.find(connection->uid); user != perUser_.end() && --user->second == 0)
         perUser_.erase(user);
     connection->client->invalidate();

@@ -12,6 +12,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -169,6 +170,11 @@ void DaemonHarness::start(const std::vector<std::string>& extra)
     pid_ = fork();
     if (pid_ == 0) {
         setpgid(0, 0);
+        if (descriptorLimit_) {
+            const rlimit limit{static_cast<rlim_t>(*descriptorLimit_), static_cast<rlim_t>(*descriptorLimit_)};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                _exit(126);
+        }
         // The socket must let the console user connect; the daemon checks every peer itself.
         umask(0);
         const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);

@@ -58,6 +58,8 @@ public:
 
     // Listens; the daemon itself starts with the first connection.
     void start(const std::vector<std::string>& extra = {});
+    // The daemons started from now on may hold at most this many descriptors.
+    void limitDescriptors(int count) { descriptorLimit_ = count; }
     // Waits for the daemon process to end and gives its exit status (-1 on a signal).
     std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(10));
     void kill(int signal);
@@ -79,6 +81,7 @@ private:
     std::string probe_;
     pid_t pid_ = -1;
     std::vector<pid_t> groups_;
+    std::optional<int> descriptorLimit_;
 };
 
 } // namespace tavlin::testing

@@ -224,6 +224,23 @@ TEST_F(HostileClient, FloodIsCappedPerUserAndEndsWithTheFlooder)
     expectServing();
 }
 
+TEST_F(HostileClient, DaemonOutOfDescriptorsShedsWhatItCannotTake)
+{
+    // Room for a few connections only: the descriptor table runs out before the per-user cap.
+    daemon.limitDescriptors(16);
+    daemon.start();
+    {
+        Probe flooder = probe();
+        ASSERT_EQ(flooder.line(), "connected");
+        const std::string held = flooder.ask("flood 12");
+        ASSERT_EQ(held.rfind("held ", 0), 0u) << held;
+        EXPECT_LT(std::stoi(held.substr(5)), 12) << "the table is full";
+        Probe late = probe();
+        EXPECT_EQ(late.line(), "refused") << "ended at once, not left waiting unaccepted";
+    }
+    expectServing();
+}
+
 TEST_F(HostileClient, StuckToolCanBeEnded)
 {
     const std::string tool = (daemon.root().path() / "systemctl").string();
