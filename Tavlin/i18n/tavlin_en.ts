@@ -307,5 +307,129 @@
         <source>Як у системі</source>
         <translation>As in the system</translation>
     </message>
+    <message>
+        <source>Загальні</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Сеанс</source>
+        <translation>Session</translation>
+    </message>
+    <message>
+        <source>Батарея</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>Дозволи</source>
+        <translation>Permissions</translation>
+    </message>
+    <message>
+        <source>Про програму</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Ніколи</source>
+        <translation>Never</translation>
+    </message>
+    <message>
+        <source>Увімкнено</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>Вимкнути</source>
+        <translation>Turn Off</translation>
+    </message>
+    <message>
+        <source>Чекає на ваше схвалення</source>
+        <translation>Waiting for your approval</translation>
+    </message>
+    <message>
+        <source>Не ввімкнено</source>
+        <translation>Not turned on</translation>
+    </message>
+    <message>
+        <source>Увімкнути…</source>
+        <translation>Turn On…</translation>
+    </message>
+    <message>
+        <source>Недоступно: відкрийте Tavlin з папки «Програми»</source>
+        <translation>Unavailable: run the installed copy of Tavlin</translation>
+    </message>
+    <message>
+        <source>Вимкнено</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Увімкнути</source>
+        <translation>Turn On</translation>
+    </message>
+    <message>
+        <source>Недоступно</source>
+        <translation>Unavailable</translation>
+    </message>
+    <message>
+        <source>Дозволено</source>
+        <translation>Allowed</translation>
+    </message>
+    <message>
+        <source>Заборонено</source>
+        <translation>Not allowed</translation>
+    </message>
+    <message>
+        <source>Ще не запитано</source>
+        <translation>Not asked yet</translation>
+    </message>
+    <message>
+        <source>Дозволити</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>Треба видалити</source>
+        <translation>Needs removing</translation>
+    </message>
+    <message>
+        <source>Видалити…</source>
+        <translation>Remove…</translation>
+    </message>
+    <message>
+        <source>Системний сон зараз вимкнено</source>
+        <translation>System sleep is off now</translation>
+    </message>
+    <message>
+        <source>Системний сон зараз увімкнено</source>
+        <translation>System sleep is on now</translation>
+    </message>
+    <message>
+        <source>Мова зміниться після перезапуску Tavlin. Поточний сеанс продовжиться.</source>
+        <translation>The language changes when Tavlin restarts. The current session goes on.</translation>
+    </message>
+    <message>
+        <source>Мова зміниться після перезапуску Tavlin.</source>
+        <translation>The language changes when Tavlin restarts.</translation>
+    </message>
+    <message>
+        <source>Звичайна</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Трохи підвищена</source>
+        <translation>Slightly raised</translation>
+    </message>
+    <message>
+        <source>Висока</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Критична</source>
+        <translation>Critical</translation>
+    </message>
+    <message>
+        <source>Версія %1 (%2)</source>
+        <translation>Version %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Розробники Tavlin</source>
+        <translation>The Tavlin developers</translation>
+    </message>
 </context>
 </TS>
