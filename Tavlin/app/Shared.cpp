@@ -26,6 +26,15 @@ QString service()
     return QString::fromStdString(PowerIdentity::build().service());
 }
 
+// Where the power readings and the sleep switch are read: "/" unless the UI tests point the
+// program at a fixture tree. Only what this unprivileged process reads moves; the daemon
+// never looks here.
+std::string systemRoot()
+{
+    const QString root = qEnvironmentVariable("TAVLIN_SYSTEM_ROOT");
+    return root.isEmpty() ? std::string("/") : root.toStdString();
+}
+
 } // namespace
 
 AdminScript& Shared::adminScript()
@@ -100,8 +109,8 @@ SessionController& SessionController::shared()
                                                     QStringLiteral("Tavlin: Mac stays awake"), system, session);
         d.display = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleDisplaySleep,
                                                      QStringLiteral("Tavlin: display stays on"), system, session);
-        d.source = std::make_unique<PowerSource>();
-        d.sleepFlag = [] { return SystemPower().sleepDisabled(); };
+        d.source = std::make_unique<PowerSource>(systemRoot());
+        d.sleepFlag = [] { return SystemPower(systemRoot()).sleepDisabled(); };
         auto* made = new SessionController(std::move(d));
         // The events that make the engine look again.
         new PowerSourceMonitor([made] { made->powerSourcesChanged(); }, made);

@@ -37,6 +37,7 @@ ApplicationWindow {
                 }
                 Switch {
                     objectName: "sessionSwitch"
+                    Accessible.name: qsTranslate("Tavlin", "Не давати Mac заснути")
                     checked: engine.isActive
                     enabled: !engine.busy
                     onToggled: panel.toggle()
@@ -82,6 +83,7 @@ ApplicationWindow {
                         Label { text: panel.lengthDetail; opacity: 0.7; font.pixelSize: 12; wrapMode: Text.Wrap; Layout.fillWidth: true }
                     }
                     ComboBox {
+                        Accessible.name: qsTranslate("Tavlin", "Тривалість")
                         model: panel.lengthTitles
                         currentIndex: panel.lengthIndex
                         onActivated: (index) => panel.lengthIndex = index
