@@ -431,5 +431,257 @@
         <source>Розробники Tavlin</source>
         <translation>The Tavlin developers</translation>
     </message>
+    <message>
+        <source>Tavlin вимикає системний сон через свою службу. Із закритою кришкою екран гасне, а програми працюють далі, навіть від батареї.</source>
+        <translation>Tavlin switches system sleep off through its service. With the lid closed the screen goes dark and programs keep running, even on battery.</translation>
+    </message>
+    <message>
+        <source>Не гасити екран, поки кришка відкрита</source>
+        <translation>Keep the screen on while the lid is open</translation>
+    </message>
+    <message>
+        <source>Екран не згасне, доки триває сеанс. Коли заряд низький, екран може гаснути як зазвичай: поріг можна задати в розділі «Батарея».</source>
+        <translation>The screen stays on while the session lasts. When the charge is low it may turn off as usual: set the level under “Battery”.</translation>
+    </message>
+    <message>
+        <source>Коли час мине, Tavlin поверне звичайний сон.</source>
+        <translation>When the time is up, Tavlin gives normal sleep back.</translation>
+    </message>
+    <message>
+        <source>Завершувати сеанс</source>
+        <translation>End the session</translation>
+    </message>
+    <message>
+        <source>Коли кришку знову відкрили</source>
+        <translation>When the lid is opened again</translation>
+    </message>
+    <message>
+        <source>Mac працює, поки кришка закрита. Щойно її відкриють, сон повернеться.</source>
+        <translation>The computer works while the lid is closed. As soon as it is opened, sleep comes back.</translation>
+    </message>
+    <message>
+        <source>Коли Mac переходить на живлення від батареї</source>
+        <translation>When the computer switches to battery power</translation>
+    </message>
+    <message>
+        <source>Для тих, хто хоче працювати із закритою кришкою лише від мережі.</source>
+        <translation>For those who want to work with the lid closed only on mains power.</translation>
+    </message>
+    <message>
+        <source>Завершувати сеанс, коли заряд знизиться до</source>
+        <translation>End the session when the charge falls to</translation>
+    </message>
+    <message>
+        <source>Тоді Tavlin поверне звичайний сон, щоб MacBook не розрядився повністю. Якщо кришку закрито, Mac засне.</source>
+        <translation>Tavlin then gives normal sleep back so that the laptop does not run flat. If the lid is closed, the computer goes to sleep.</translation>
+    </message>
+    <message>
+        <source>Дозволяти екрану гаснути, коли заряд знизиться до</source>
+        <translation>Let the screen turn off when the charge falls to</translation>
+    </message>
+    <message>
+        <source>Сеанс триває, а екран гасне як зазвичай, щоб заощадити заряд. Діє, коли ввімкнено «Не гасити екран».</source>
+        <translation>The session goes on and the screen turns off as usual to save power. Applies when “Keep the screen on” is turned on.</translation>
+    </message>
+    <message>
+        <source>Перегрів</source>
+        <translation>Overheating</translation>
+    </message>
+    <message>
+        <source>Завершувати сеанс, якщо Mac перегрівся</source>
+        <translation>End the session if the computer overheats</translation>
+    </message>
+    <message>
+        <source>Спрацьовує, коли macOS повідомляє про критичну температуру. Не залишайте MacBook із закритою кришкою в сумці чи на м’якій поверхні.</source>
+        <translation>Acts when the system reports a critical temperature. Do not leave the laptop with its lid closed in a bag or on a soft surface.</translation>
+    </message>
+    <message>
+        <source>Зараз</source>
+        <translation>Now</translation>
+    </message>
+    <message>
+        <source>Заряд</source>
+        <translation>Charge</translation>
+    </message>
+    <message>
+        <source>Живлення</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Мова інтерфейсу</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>За замовчуванням Tavlin показує першу мову зі списку macOS, на яку його перекладено.</source>
+        <translation>By default Tavlin uses the first language of your desktop’s list that it is translated into.</translation>
+    </message>
+    <message>
+        <source>Перезапустити</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Запуск</source>
+        <translation>Startup</translation>
+    </message>
+    <message>
+        <source>Відкривати Tavlin під час входу в систему</source>
+        <translation>Open Tavlin when you log in</translation>
+    </message>
+    <message>
+        <source>Дозвольте це в системних параметрах, розділ «Автозапуск і розширення».</source>
+        <translation>Allow this in your desktop’s autostart settings.</translation>
+    </message>
+    <message>
+        <source>Вмикати сеанс одразу після запуску</source>
+        <translation>Start a session as soon as Tavlin opens</translation>
+    </message>
+    <message>
+        <source>Разом з автозапуском Mac не засинатиме від самого входу в систему.</source>
+        <translation>Together with opening at login, the computer stays awake from the moment you log in.</translation>
+    </message>
+    <message>
+        <source>Вигляд</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>Показувати значок у Dock</source>
+        <translation>Show in the taskbar</translation>
+    </message>
+    <message>
+        <source>Без значка в Dock Tavlin доступний у рядку меню.</source>
+        <translation>Without a taskbar entry, Tavlin is in the system tray.</translation>
+    </message>
+    <message>
+        <source>Показувати в рядку меню, скільки часу залишилось</source>
+        <translation>Show the time left in the system tray</translation>
+    </message>
+    <message>
+        <source>Лише для сеансу з обмеженою тривалістю.</source>
+        <translation>Only for a session with a time limit.</translation>
+    </message>
+    <message>
+        <source>Сповіщення</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Повідомляти, коли сеанс завершився сам</source>
+        <translation>Notify when a session ends by itself</translation>
+    </message>
+    <message>
+        <source>За таймером, через низький заряд, перегрів, відкриту кришку або перехід на батарею.</source>
+        <translation>When its time is up, on low charge, overheating, an opened lid or a switch to battery.</translation>
+    </message>
+    <message>
+        <source>Повідомляти, скільки Mac працював із закритою кришкою</source>
+        <translation>Notify how long the computer worked with the lid closed</translation>
+    </message>
+    <message>
+        <source>Сповіщення від Tavlin вимкнено в macOS.</source>
+        <translation>Notifications from Tavlin are turned off in your desktop.</translation>
+    </message>
+    <message>
+        <source>Дає MacBook працювати із закритою кришкою, навіть від батареї.</source>
+        <translation>Lets your laptop work with the lid closed, even on battery.</translation>
+    </message>
+    <message>
+        <source>Оновлення</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Перевіряти оновлення автоматично</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message>
+        <source>Tavlin шукає нову версію під час запуску й раз на добу. Без вашої згоди нічого не завантажується.</source>
+        <translation>Tavlin looks for a new version at startup and once a day. Nothing is downloaded without your consent.</translation>
+    </message>
+    <message>
+        <source>Перевірити зараз</source>
+        <translation>Check Now</translation>
+    </message>
+    <message>
+        <source>Автор</source>
+        <translation>Author</translation>
+    </message>
+    <message>
+        <source>Сайт</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>Параметри сеансу, батареї, вигляду й сповіщень повернуться до початкових. Дозволи macOS не зміняться.</source>
+        <translation>Session, battery, appearance and notification settings return to their defaults. System permissions stay as they are.</translation>
+    </message>
+    <message>
+        <source>Скинути налаштування…</source>
+        <translation>Reset Settings…</translation>
+    </message>
+    <message>
+        <source>Скинути всі налаштування?</source>
+        <translation>Reset all settings?</translation>
+    </message>
+    <message>
+        <source>Дозволи macOS не зміняться.</source>
+        <translation>System permissions stay as they are.</translation>
+    </message>
+    <message>
+        <source>Скасувати</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Скинути</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Тут зібрано все, що Tavlin просить у macOS. Кожен дозвіл можна змінити будь-коли.</source>
+        <translation>Here is everything Tavlin asks of the system. You can change each permission at any time.</translation>
+    </message>
+    <message>
+        <source>Схвалення діє, доки Tavlin лежить у папці «Програми». Пароль Tavlin не бачить і не зберігає.</source>
+        <translation>The approval holds while Tavlin stays installed. Tavlin never sees or keeps your password.</translation>
+    </message>
+    <message>
+        <source>Служба Tavlin</source>
+        <translation>Tavlin service</translation>
+    </message>
+    <message>
+        <source>Вимикає системний сон, коли кришку закрито. Без неї Mac не засинає лише з відкритою кришкою.</source>
+        <translation>Switches system sleep off when the lid is closed. Without it, the computer stays awake only with the lid open.</translation>
+    </message>
+    <message>
+        <source>Відкриття під час входу</source>
+        <translation>Open at login</translation>
+    </message>
+    <message>
+        <source>Tavlin запускається сам після входу в систему й чекає в рядку меню.</source>
+        <translation>Tavlin starts by itself when you log in and waits in the system tray.</translation>
+    </message>
+    <message>
+        <source>Повідомлення про сеанси, що завершилися самі, і про роботу із закритою кришкою.</source>
+        <translation>Messages about sessions that ended by themselves and about work with the lid closed.</translation>
+    </message>
+    <message>
+        <source>Служба Tavlin 1.x</source>
+        <translation>Tavlin 1.x service</translation>
+    </message>
+    <message>
+        <source>Стара служба в /Library заважає новій. Щоб її видалити, знадобиться пароль адміністратора.</source>
+        <translation>The old service gets in the way of the new one. Removing it needs an administrator password.</translation>
+    </message>
+    <message>
+        <source>Якщо сон лишився вимкненим</source>
+        <translation>If sleep stayed off</translation>
+    </message>
+    <message>
+        <source>Якщо служба не відповідає, а сон лишився вимкненим, Tavlin виконає «pmset -a disablesleep 0» від імені адміністратора.</source>
+        <translation>If the service does not answer and sleep stayed off, Tavlin switches sleep back on as administrator.</translation>
+    </message>
+    <message>
+        <source>Повернути сон…</source>
+        <translation>Restore Sleep…</translation>
+    </message>
 </context>
 </TS>

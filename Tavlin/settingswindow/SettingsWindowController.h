@@ -48,6 +48,10 @@ public:
     // window to the front.
     void show(std::optional<SettingsTab> tab = std::nullopt);
 
+    // For the views: the window on the tab selected last.
+    Q_INVOKABLE void open() { show(); }
+    bool visible() const { return window_ && window_->visible(); }
+
     SettingsTab tab() const { return tab_; }
     int tabIndex() const { return indexOf(tab_); }
     QString title() const;
