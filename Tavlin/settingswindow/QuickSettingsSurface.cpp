@@ -101,11 +101,28 @@ void QuickSettingsSurface::raise()
     window_->requestActivate();
 }
 
+namespace {
+
+// Lays out `item` and then everything below it: a layout gives its children their widths, and
+// only then do wrapped texts know their heights.
+void polishTree(QQuickItem* item)
+{
+    item->ensurePolished();
+    const auto children = item->childItems();
+    for (QQuickItem* child : children)
+        polishTree(child);
+}
+
+} // namespace
+
 void QuickSettingsSurface::layout()
 {
-    // The panes measure themselves as they are built; a polish pass settles the text layout.
-    if (QQuickItem* content = window_->contentItem())
-        content->polish();
+    // A hidden window is never polished: do it here, so that each pane's measure is final
+    // before the window first shows. Two passes let outer layouts see the inner ones' results.
+    if (QQuickItem* content = window_->contentItem()) {
+        polishTree(content);
+        polishTree(content);
+    }
 }
 
 } // namespace tavlin

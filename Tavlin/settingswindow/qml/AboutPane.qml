@@ -63,8 +63,6 @@ SettingsPane {
                 text: "<a href=\"" + about.siteAddress + "\">" + about.siteLabel + "</a>"
                 textFormat: Text.StyledText
                 linkColor: palette.link
-                Accessible.role: Accessible.Link
-                Accessible.name: about.siteLabel
                 onLinkActivated: about.openSite()
                 HoverHandler { cursorShape: Qt.PointingHandCursor }
             }

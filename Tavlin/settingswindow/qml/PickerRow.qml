@@ -37,27 +37,33 @@ RowLayout {
                 row.activated(index)
             currentIndex = Qt.binding(() => row.currentIndex)
         }
-        delegate: ItemDelegate {
+        // A separator is no button at all, so that neither a click nor a screen reader takes it
+        // for a choice.
+        delegate: Item {
             id: entry
             required property var modelData
             required property int index
             width: combo.popup.width
-            enabled: !modelData.separator
-            text: modelData.separator ? "" : modelData.text
-            highlighted: combo.highlightedIndex === index
-            implicitHeight: modelData.separator ? 9 : implicitContentHeight + topPadding + bottomPadding
-            Accessible.role: modelData.separator ? Accessible.Separator : Accessible.ListItem
-            Accessible.name: text
-            background: Rectangle {
-                color: entry.highlighted ? palette.highlight : "transparent"
-                Rectangle {
-                    visible: entry.modelData.separator
-                    anchors.verticalCenter: parent.verticalCenter
-                    x: 8
-                    width: parent.width - 16
-                    height: 1
-                    color: Qt.alpha(palette.windowText, 0.2)
+            implicitHeight: modelData.separator ? 9 : choice.implicitHeight
+            ItemDelegate {
+                id: choice
+                visible: !entry.modelData.separator
+                anchors.fill: parent
+                text: entry.modelData.separator ? "" : entry.modelData.text
+                highlighted: combo.highlightedIndex === entry.index
+                onClicked: {
+                    combo.popup.close()
+                    row.activated(entry.index)
                 }
+            }
+            Rectangle {
+                visible: entry.modelData.separator
+                Accessible.role: Accessible.Separator
+                anchors.verticalCenter: parent.verticalCenter
+                x: 8
+                width: parent.width - 16
+                height: 1
+                color: Qt.alpha(palette.windowText, 0.2)
             }
         }
     }
