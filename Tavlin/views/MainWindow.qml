@@ -12,6 +12,13 @@ ApplicationWindow {
     minimumWidth: 380
     visible: false
 
+    // The settings window, on the tab it showed last.
+    Shortcut {
+        sequence: "Ctrl+,"
+        context: Qt.ApplicationShortcut
+        onActivated: settingsWindow.open()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 16

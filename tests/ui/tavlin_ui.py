@@ -228,7 +228,8 @@ class Program(Node):
 
 
 class Desktop:
-    def __init__(self, language="uk", settings=None, laptop=None, executable=None, dark=False, scale=1):
+    def __init__(self, language="uk", settings=None, laptop=None, executable=None, dark=False, scale=1,
+                 screen="1280x1024"):
         self.executable = executable or os.environ.get("TAVLIN_EXECUTABLE")
         if not self.executable:
             raise Failure("TAVLIN_EXECUTABLE is not set")
@@ -237,6 +238,7 @@ class Desktop:
         self.laptop = laptop if laptop is not None else {"battery": 80}
         self.dark = dark
         self.scale = scale
+        self.screen = screen
         self.processes = []
         self.programs = []
 
@@ -283,7 +285,7 @@ class Desktop:
         self.env = env
 
         read, write = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen + "x24", "-nolisten", "tcp",
                      "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
