@@ -1,7 +1,9 @@
 #include "AppDelegate.h"
 
-#include "PawIcon.h"
+#include "SettingsWindowController.h"
+#include "SettingsWindowShared.h"
 #include "Shared.h"
+#include "UpdateAnswer.h"
 
 #include "Translations.h"
 #include "support/Await.h"
@@ -60,8 +62,8 @@ void AppDelegate::didFinishLaunching()
 
     // The views, made when first shown.
     ControlPanelModel::Actions panelActions{
-        [this] { showSettings(QStringLiteral("permissions")); },
-        [this] { showSettings(QStringLiteral("battery")); },
+        [this] { showSettings(SettingsTab::permissions); },
+        [this] { showSettings(SettingsTab::battery); },
     };
     MenuBarPanelModel::Actions rowActions{
         [this] { showMainWindow(); },
@@ -92,8 +94,8 @@ void AppDelegate::didFinishLaunching()
     instance_.setActivate([this] { reopen(); });
     instance_.addAction(QStringLiteral("window"), [this](const QVariantList&) { showMainWindow(); });
     instance_.addAction(QStringLiteral("settings"), [this](const QVariantList& parameters) {
-        const QString tab = parameters.value(0).toString();
-        showSettings(tab.isEmpty() ? std::nullopt : std::optional<QString>(tab));
+        // An optional tab by its name ("general", "session", "battery", "permissions", "about").
+        showSettings(settingsTab(parameters.value(0).toString()));
     });
     instance_.addAction(QStringLiteral("quit"), [this](const QVariantList&) { requestQuit(); });
 
@@ -107,12 +109,17 @@ void AppDelegate::didFinishLaunching()
     // A quit that did not come through the flow still gives sleep back first.
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { quit_->finishBeforeExit(); });
 
+    // The user's own check for updates is answered in a small dialog.
+    connect(&updater_, &AppUpdater::answered, this, [this](AppUpdater::Outcome outcome) { showUpdateAnswer(updater_, outcome); });
+    // Where the service is switched on, on Linux.
+    Shared::serviceManager().setApprovalSettingsOpener([this] { showSettings(SettingsTab::permissions); });
+
     Shared::notifier().setUp();
     updater_.start();
     observeTaskbarEntry();
 
     if (arguments_.contains(QStringLiteral("--language-relaunch"))) {
-        showSettings(QStringLiteral("general"));
+        showSettings(SettingsTab::general);
         const auto resume = InterfaceLanguage::sessionToResume(arguments_);
         if (resume && !*resume)
             engine_.start(std::optional<Date>());
@@ -158,10 +165,20 @@ void AppDelegate::showMainWindow()
     window->requestActivate();
 }
 
-void AppDelegate::showSettings(std::optional<QString> tab)
+void AppDelegate::showSettings(std::optional<SettingsTab> tab)
 {
-    // The settings window lands on its own branch; until then this is where it will open.
-    Q_UNUSED(tab)
+    // The settings window is built in the views' one QML engine, the first time it is shown.
+    if (!settingsConfigured_) {
+        settingsConfigured_ = true;
+        SettingsWindowShared::configure(views_->engine(), [this](const InterfaceLanguage::SessionToResume& resume) {
+            const Installation& installation = Installation::current();
+            const QString executable =
+                installation.installed() ? installation.prefix + QStringLiteral("/bin/tavlin") : installation.executable;
+            // The relaunch waits for this process to end, which it does through the quit flow.
+            InterfaceLanguage::relaunch(executable, resume, [this] { requestQuit(); });
+        });
+    }
+    SettingsWindowController::shared().show(tab);
 }
 
 void AppDelegate::checkForUpdates()

@@ -8,6 +8,8 @@
 #include "TrayItem.h"
 #include "ViewHost.h"
 
+#include "SettingsTab.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -35,7 +37,7 @@ public:
     void reopen();
     void showMainWindow();
     // Absent: the tab the settings window showed last.
-    void showSettings(std::optional<QString> tab = std::nullopt);
+    void showSettings(std::optional<SettingsTab> tab = std::nullopt);
     void checkForUpdates();
     void requestQuit() { quit_->request(); }
     QuitFlow& quitFlow() { return *quit_; }
@@ -55,6 +57,7 @@ private:
     std::unique_ptr<MenuBarPanel> panel_;
     std::unique_ptr<ShellKeys> keys_;
     bool lastShowInDock_ = true;
+    bool settingsConfigured_ = false;
 };
 
 } // namespace tavlin

@@ -2,7 +2,6 @@
 
 #include "AppDelegate.h"
 #include "ApplicationBus.h"
-#include "PawIcon.h"
 
 #include "desktop/LoginItem.h"
 #include "support/BuildInfo.h"
@@ -57,7 +56,6 @@ int Application::run(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavlin"));
     app.setDesktopFileName(BuildInfo::current().clientID);
-    app.setWindowIcon(pawIcon(IconState::awake));
     // Closing the last window leaves Tavlin in the tray; only a quit ends it.
     app.setQuitOnLastWindowClosed(false);
     const QStringList arguments = app.arguments();

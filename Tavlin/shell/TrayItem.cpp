@@ -1,7 +1,7 @@
 #include "TrayItem.h"
 
 #include "MenuBarLabel.h"
-#include "PawIcon.h"
+#include "StatusIcon.h"
 #include "Translations.h"
 
 #include <QGuiApplication>
@@ -110,7 +110,7 @@ void TrayItem::update()
     const QString time = MenuBarLabel::timeText(engine_.remaining(), preferences_.showTimeInMenuBar());
     const bool iconChanged = static_cast<int>(state) != shownState_;
     shownState_ = static_cast<int>(state);
-    const QIcon icon = pawIcon(state);
+    const QIcon& icon = StatusIcon::icon(state);
     if (iconChanged)
         sni_.setIcon(icon);
     sni_.setTitle(time.isEmpty() ? label : label + QStringLiteral(" · ") + time);

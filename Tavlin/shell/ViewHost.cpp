@@ -1,7 +1,11 @@
 #include "ViewHost.h"
 
+#include "SettingsWindowController.h"
 #include "Translations.h"
+#include "Views.h"
 
+#include <QGuiApplication>
+#include <QIcon>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
@@ -27,16 +31,25 @@ MenuBarPanelModel* ViewHost::rows()
 QQmlApplicationEngine& ViewHost::qml()
 {
     if (!qml_) {
+        // The windows' icon is the application's own, as the desktop entry names it.
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Tavlin/Settings/tavlin.svg")));
         panel_ = std::make_unique<ControlPanelModel>(engine_, preferences_, panelActions_);
         qml_ = std::make_unique<QQmlApplicationEngine>();
+        Views::prepare(*qml_);
         QQmlContext* context = qml_->rootContext();
         context->setContextProperty(QStringLiteral("engine"), &engine_);
         context->setContextProperty(QStringLiteral("panel"), panel_.get());
         context->setContextProperty(QStringLiteral("preferences"), &preferences_);
         context->setContextProperty(QStringLiteral("menuPanel"), rows());
         context->setContextProperty(QStringLiteral("shell"), this);
+        context->setContextProperty(QStringLiteral("settingsWindow"), &SettingsWindowController::shared());
     }
     return *qml_;
+}
+
+QQmlEngine* ViewHost::engine()
+{
+    return &qml();
 }
 
 QQuickWindow* ViewHost::load(const QString& file)

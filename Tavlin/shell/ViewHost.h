@@ -9,6 +9,7 @@
 #include <memory>
 
 class QQmlApplicationEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace tavlin {
@@ -27,6 +28,8 @@ public:
     ~ViewHost() override;
 
     bool loaded() const { return qml_ != nullptr; }
+    // The one QML engine, made now if need be; the settings window is built in it too.
+    QQmlEngine* engine();
     QQuickWindow* mainWindow();
     QQuickWindow* panelWindow();
     MenuBarPanelModel* rows();

@@ -134,7 +134,7 @@ TEST(Launch, TheTaskbarEntryFollowsTheSetting)
         const QString props = desktop.run(QStringLiteral("xprop"), {QStringLiteral("-id"), windows.first(),
                                                                     QStringLiteral("WM_CLASS"), QStringLiteral("_NET_WM_ICON")});
         EXPECT_TRUE(props.contains(QStringLiteral("WM_CLASS(STRING) = \"tavlin\", \"Tavlin\""))) << props.left(200).toStdString();
-        EXPECT_TRUE(props.contains(QStringLiteral("Icon (48 x 48)")));
+        EXPECT_TRUE(props.contains(QStringLiteral("Icon (64 x 64)"))) << "the application icon, drawn at the sizes a taskbar asks";
         tavlin.terminate();
         EXPECT_EQ(finish(tavlin), 0);
     }
