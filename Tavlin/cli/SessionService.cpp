@@ -5,6 +5,8 @@
 #include "support/Await.h"
 #include "texts/Texts.h"
 
+#include <qcoro/qcorosignal.h>
+
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
@@ -131,21 +133,39 @@ QString SessionService::noticeText() const
     return panel_->noticeTitle() + QLatin1Char('\n') + panel_->noticeMessage();
 }
 
-bool SessionService::startSession(std::optional<std::optional<Date>> endingAt, const QDBusMessage& message,
-                                  int lidStatus)
+QCoro::Task<> SessionService::startThenReply(std::optional<std::optional<Date>> endingAt, QDBusMessage message,
+                                            int lidStatus, bool hold)
 {
+    const auto alive = alive_;
+    const QString caller = message.service();
+    // One start at a time: a second caller waits for the first one's start and joins it.
+    while (starting_) {
+        co_await qCoro(this, &SessionService::startSettled);
+        if (!*alive)
+            co_return;
+    }
     if (engine_->isActive()) {
         reply(message, ExitStatus::active, {});
-        return true;
+        if (hold)
+            addHolder(caller);
+        co_return;
     }
-    engine_->start(endingAt);
+    starting_ = true;
+    co_await engine_->start(endingAt);
+    if (!*alive)
+        co_return;
+    starting_ = false;
+    emit startSettled();
     if (!engine_->isActive()) {
         const bool refused = engine_->problem() && engine_->problem()->kind() == Problem::Kind::cannotStart;
         reply(message, refused ? ExitStatus::refused : ExitStatus::error, noticeText());
-        return false;
+        co_return;
+    }
+    if (hold) {
+        heldSession_ = engine_->session()->startedAt;
+        addHolder(caller);
     }
     replyWhenSettled(message, lidStatus);
-    return true;
 }
 
 void SessionService::replyWhenSettled(const QDBusMessage& message, int lidStatus)
@@ -197,7 +217,7 @@ void SessionService::start(const QString& length, const QDBusMessage& message)
         else
             endingAt = std::optional<Date>();
     }
-    startSession(endingAt, message, ExitStatus::refused);
+    detach(startThenReply(endingAt, message, ExitStatus::refused, false));
 }
 
 void SessionService::stop(const QDBusMessage& message)
@@ -236,16 +256,12 @@ QCoro::Task<> SessionService::statusReply(QDBusMessage message)
 void SessionService::hold(const QDBusMessage& message)
 {
     setUp();
-    const QString caller = message.service();
-    const bool running = engine_->isActive();
-    if (!running) {
-        // Without the closed lid the session still keeps the machine awake: a warning only.
-        if (!startSession(std::optional<Date>(), message, ExitStatus::active))
-            return;
-        heldSession_ = engine_->session()->startedAt;
-    } else {
-        reply(message, ExitStatus::active, {});
-    }
+    // Without the closed lid the session still keeps the machine awake: a warning only.
+    detach(startThenReply(std::optional<Date>(), message, ExitStatus::active, true));
+}
+
+void SessionService::addHolder(const QString& caller)
+{
     if (!holders_.contains(caller)) {
         holders_.insert(caller);
         watcher_->addWatchedService(caller);

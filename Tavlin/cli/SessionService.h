@@ -58,6 +58,8 @@ public:
 
 signals:
     void Ended(const QString& reason, const QString& text);
+    // Our own start has come back (the engine's start awaits the system's locks).
+    void startSettled();
 
 private:
     friend class SessionAdaptor;
@@ -69,9 +71,12 @@ private:
 
     void setUp();
     // Starts (when none runs) and replies once the closed-lid work has settled, with
-    // `lidStatus` and the panel's texts when the closed lid cannot be kept awake.
-    bool startSession(std::optional<std::optional<Date>> endingAt, const QDBusMessage& message, int lidStatus);
+    // `lidStatus` and the panel's texts when the closed lid cannot be kept awake; `hold` makes
+    // the caller a holder of the session.
+    QCoro::Task<> startThenReply(std::optional<std::optional<Date>> endingAt, QDBusMessage message, int lidStatus,
+                                 bool hold);
     void replyWhenSettled(const QDBusMessage& message, int lidStatus);
+    void addHolder(const QString& caller);
     void reply(const QDBusMessage& message, int status, const QString& text);
     QString noticeText() const;
     void forget(const QString& holder);
@@ -89,6 +94,7 @@ private:
     Preferences* preferences_ = nullptr;
     std::unique_ptr<ControlPanelModel> panel_;
     bool wasActive_ = false;
+    bool starting_ = false;
 
     // The callers of Hold() and whether they started the session they hold.
     QSet<QString> holders_;

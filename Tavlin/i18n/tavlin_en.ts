@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>Відкрити параметри</source>
-        <translation>Open “Permissions”</translation>
+        <translation>Open Settings</translation>
     </message>
     <message>
         <source>Вікно Tavlin</source>
@@ -401,7 +401,7 @@
     </message>
     <message>
         <source>Відкривати Tavlin під час входу в систему</source>
-        <translation>Open Tavlin at login</translation>
+        <translation>Open Tavlin when you log in</translation>
     </message>
     <message>
         <source>Дозволити</source>
@@ -409,11 +409,11 @@
     </message>
     <message>
         <source>Дозвольте це в системних параметрах, розділ «Автозапуск і розширення».</source>
-        <translation>Allow it under “Permissions”.</translation>
+        <translation>Allow this in your desktop’s autostart settings.</translation>
     </message>
     <message>
         <source>Вмикати сеанс одразу після запуску</source>
-        <translation>Start a session right after launch</translation>
+        <translation>Start a session as soon as Tavlin opens</translation>
     </message>
     <message>
         <source>Разом з автозапуском Mac не засинатиме від самого входу в систему.</source>
@@ -425,19 +425,19 @@
     </message>
     <message>
         <source>Показувати значок у Dock</source>
-        <translation>Show an entry in the taskbar</translation>
+        <translation>Show in the taskbar</translation>
     </message>
     <message>
         <source>Без значка в Dock Tavlin доступний у рядку меню.</source>
-        <translation>Without a taskbar entry, Tavlin is in the notification area of the panel.</translation>
+        <translation>Without a taskbar entry, Tavlin is in the system tray.</translation>
     </message>
     <message>
         <source>Показувати в рядку меню, скільки часу залишилось</source>
-        <translation>Show the time left on the panel</translation>
+        <translation>Show the time left in the system tray</translation>
     </message>
     <message>
         <source>Лише для сеансу з обмеженою тривалістю.</source>
-        <translation>Only for a session of limited length.</translation>
+        <translation>Only for a session with a time limit.</translation>
     </message>
     <message>
         <source>Сповіщення</source>
@@ -445,19 +445,19 @@
     </message>
     <message>
         <source>Повідомляти, коли сеанс завершився сам</source>
-        <translation>Tell me when a session ended by itself</translation>
+        <translation>Notify when a session ends by itself</translation>
     </message>
     <message>
         <source>За таймером, через низький заряд, перегрів, відкриту кришку або перехід на батарею.</source>
-        <translation>By the timer, low charge, overheating, an opened lid or a switch to battery.</translation>
+        <translation>When its time is up, on low charge, overheating, an opened lid or a switch to battery.</translation>
     </message>
     <message>
         <source>Повідомляти, скільки Mac працював із закритою кришкою</source>
-        <translation>Tell me how long the computer worked with the lid closed</translation>
+        <translation>Notify how long the computer worked with the lid closed</translation>
     </message>
     <message>
         <source>Сповіщення від Tavlin вимкнено в macOS.</source>
-        <translation>Notifications from Tavlin are turned off in the system.</translation>
+        <translation>Notifications from Tavlin are turned off in your desktop.</translation>
     </message>
     <message>
         <source>Мова інтерфейсу</source>
@@ -465,7 +465,7 @@
     </message>
     <message>
         <source>За замовчуванням Tavlin показує першу мову зі списку macOS, на яку його перекладено.</source>
-        <translation>By default Tavlin shows the first language of the system’s settings that it is translated into.</translation>
+        <translation>By default Tavlin uses the first language of your desktop’s list that it is translated into.</translation>
     </message>
     <message>
         <source>Мова зміниться після перезапуску Tavlin.</source>
@@ -481,19 +481,19 @@
     </message>
     <message>
         <source>Tavlin вимикає системний сон через свою службу. Із закритою кришкою екран гасне, а програми працюють далі, навіть від батареї.</source>
-        <translation>Tavlin turns system sleep off through its service. With the lid closed the display turns off and programs keep running, even on battery.</translation>
+        <translation>Tavlin switches system sleep off through its service. With the lid closed the screen goes dark and programs keep running, even on battery.</translation>
     </message>
     <message>
         <source>Mac працює, поки кришка закрита. Щойно її відкриють, сон повернеться.</source>
-        <translation>The computer works while the lid is closed. Once it is opened, sleep comes back.</translation>
+        <translation>The computer works while the lid is closed. As soon as it is opened, sleep comes back.</translation>
     </message>
     <message>
         <source>Не гасити екран, поки кришка відкрита</source>
-        <translation>Keep the display on while the lid is open</translation>
+        <translation>Keep the screen on while the lid is open</translation>
     </message>
     <message>
         <source>Екран не згасне, доки триває сеанс. Коли заряд низький, екран може гаснути як зазвичай: поріг можна задати в розділі «Батарея».</source>
-        <translation>The display stays on while the session lasts. When the charge is low, the display may turn off as usual: set the threshold under “Battery”.</translation>
+        <translation>The screen stays on while the session lasts. When the charge is low it may turn off as usual: set the level under “Battery”.</translation>
     </message>
     <message>
         <source>Завершувати сеанс</source>
@@ -513,7 +513,7 @@
     </message>
     <message>
         <source>Коли час мине, Tavlin поверне звичайний сон.</source>
-        <translation>When the time is up, Tavlin restores normal sleep.</translation>
+        <translation>When the time is up, Tavlin gives normal sleep back.</translation>
     </message>
     <message>
         <source>Ніколи</source>
@@ -525,15 +525,15 @@
     </message>
     <message>
         <source>Тоді Tavlin поверне звичайний сон, щоб MacBook не розрядився повністю. Якщо кришку закрито, Mac засне.</source>
-        <translation>Tavlin then restores normal sleep so that the laptop does not run flat. If the lid is closed, the computer goes to sleep.</translation>
+        <translation>Tavlin then gives normal sleep back so that the laptop does not run flat. If the lid is closed, the computer goes to sleep.</translation>
     </message>
     <message>
         <source>Дозволяти екрану гаснути, коли заряд знизиться до</source>
-        <translation>Let the display turn off when the charge falls to</translation>
+        <translation>Let the screen turn off when the charge falls to</translation>
     </message>
     <message>
         <source>Сеанс триває, а екран гасне як зазвичай, щоб заощадити заряд. Діє, коли ввімкнено «Не гасити екран».</source>
-        <translation>The session goes on and the display turns off as usual to save charge. Applies when “Keep the display on” is on.</translation>
+        <translation>The session goes on and the screen turns off as usual to save power. Applies when “Keep the screen on” is turned on.</translation>
     </message>
     <message>
         <source>Перегрів</source>
@@ -545,7 +545,7 @@
     </message>
     <message>
         <source>Спрацьовує, коли macOS повідомляє про критичну температуру. Не залишайте MacBook із закритою кришкою в сумці чи на м’якій поверхні.</source>
-        <translation>Fires when the system reports a critical temperature. Do not leave the laptop with its lid closed in a bag or on a soft surface.</translation>
+        <translation>Acts when the system reports a critical temperature. Do not leave the laptop with its lid closed in a bag or on a soft surface.</translation>
     </message>
     <message>
         <source>Зараз</source>
@@ -585,7 +585,7 @@
     </message>
     <message>
         <source>Тут зібрано все, що Tavlin просить у macOS. Кожен дозвіл можна змінити будь-коли.</source>
-        <translation>Everything Tavlin asks of the system is here. You can change each permission at any time.</translation>
+        <translation>Here is everything Tavlin asks of the system. You can change each permission at any time.</translation>
     </message>
     <message>
         <source>Служба Tavlin</source>
@@ -593,7 +593,7 @@
     </message>
     <message>
         <source>Вимикає системний сон, коли кришку закрито. Без неї Mac не засинає лише з відкритою кришкою.</source>
-        <translation>Turns system sleep off while the lid is closed. Without it the computer stays awake only with the lid open.</translation>
+        <translation>Switches system sleep off when the lid is closed. Without it, the computer stays awake only with the lid open.</translation>
     </message>
     <message>
         <source>Увімкнено</source>
@@ -605,7 +605,7 @@
     </message>
     <message>
         <source>Не ввімкнено</source>
-        <translation>Not enabled</translation>
+        <translation>Not turned on</translation>
     </message>
     <message>
         <source>Чекає на ваше схвалення</source>
@@ -617,23 +617,23 @@
     </message>
     <message>
         <source>Недоступно: відкрийте Tavlin з папки «Програми»</source>
-        <translation>Unavailable: install Tavlin from its package</translation>
+        <translation>Unavailable: run the installed copy of Tavlin</translation>
     </message>
     <message>
         <source>Увімкнути…</source>
-        <translation>Enable…</translation>
+        <translation>Turn On…</translation>
     </message>
     <message>
         <source>Увімкнути</source>
-        <translation>Enable</translation>
+        <translation>Turn On</translation>
     </message>
     <message>
         <source>Вимкнути</source>
-        <translation>Disable</translation>
+        <translation>Turn Off</translation>
     </message>
     <message>
         <source>Схвалення діє, доки Tavlin лежить у папці «Програми». Пароль Tavlin не бачить і не зберігає.</source>
-        <translation>The approval holds while Tavlin stays installed from its package. Tavlin never sees or keeps the password.</translation>
+        <translation>The approval holds while Tavlin stays installed. Tavlin never sees or keeps your password.</translation>
     </message>
     <message>
         <source>Служба Tavlin 1.x</source>
@@ -641,11 +641,11 @@
     </message>
     <message>
         <source>Треба видалити</source>
-        <translation>Must be removed</translation>
+        <translation>Needs removing</translation>
     </message>
     <message>
         <source>Стара служба в /Library заважає новій. Щоб її видалити, знадобиться пароль адміністратора.</source>
-        <translation>An old service in /etc/systemd/system is in the way of the new one. Removing it needs an administrator password.</translation>
+        <translation>The old service gets in the way of the new one. Removing it needs an administrator password.</translation>
     </message>
     <message>
         <source>Видалити…</source>
@@ -653,11 +653,11 @@
     </message>
     <message>
         <source>Відкриття під час входу</source>
-        <translation>Opening at login</translation>
+        <translation>Open at login</translation>
     </message>
     <message>
         <source>Tavlin запускається сам після входу в систему й чекає в рядку меню.</source>
-        <translation>Tavlin starts by itself after you log in and waits in the notification area.</translation>
+        <translation>Tavlin starts by itself when you log in and waits in the system tray.</translation>
     </message>
     <message>
         <source>Дозволено</source>
@@ -665,7 +665,7 @@
     </message>
     <message>
         <source>Заборонено</source>
-        <translation>Denied</translation>
+        <translation>Not allowed</translation>
     </message>
     <message>
         <source>Ще не запитано</source>
@@ -697,7 +697,7 @@
     </message>
     <message>
         <source>Дає MacBook працювати із закритою кришкою, навіть від батареї.</source>
-        <translation>Lets a laptop work with its lid closed, even on battery.</translation>
+        <translation>Lets your laptop work with the lid closed, even on battery.</translation>
     </message>
     <message>
         <source>Версія %1 (%2)</source>
@@ -713,7 +713,7 @@
     </message>
     <message>
         <source>Tavlin шукає нову версію під час запуску й раз на добу. Без вашої згоди нічого не завантажується.</source>
-        <translation>Tavlin looks for a new version at launch and once a day. Nothing is downloaded without your consent.</translation>
+        <translation>Tavlin looks for a new version at startup and once a day. Nothing is downloaded without your consent.</translation>
     </message>
     <message>
         <source>Перевірити зараз</source>
@@ -737,11 +737,11 @@
     </message>
     <message>
         <source>Параметри сеансу, батареї, вигляду й сповіщень повернуться до початкових. Дозволи macOS не зміняться.</source>
-        <translation>The session, battery, appearance and notification settings go back to their defaults. System permissions do not change.</translation>
+        <translation>Session, battery, appearance and notification settings return to their defaults. System permissions stay as they are.</translation>
     </message>
     <message>
         <source>Дозволи macOS не зміняться.</source>
-        <translation>System permissions do not change.</translation>
+        <translation>System permissions stay as they are.</translation>
     </message>
     <message>
         <source>Скинути</source>
@@ -750,6 +750,30 @@
     <message>
         <source>Скасувати</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Доступна нова версія Tavlin: %1.</source>
+        <translation>A new version of Tavlin is available: %1.</translation>
+    </message>
+    <message>
+        <source>Відкрити сторінку випуску</source>
+        <translation>Open the release page</translation>
+    </message>
+    <message>
+        <source>У вас найновіша версія Tavlin.</source>
+        <translation>You have the latest version of Tavlin.</translation>
+    </message>
+    <message>
+        <source>Не вдалося перевірити оновлення. Спробуйте пізніше.</source>
+        <translation>Could not check for updates. Try again later.</translation>
+    </message>
+    <message>
+        <source>Розробники Tavlin</source>
+        <translation>The Tavlin developers</translation>
+    </message>
+    <message>
+        <source>Ця стільниця не показує значків у треї. Щоб повернутися до Tavlin, запустіть його знову.</source>
+        <translation>This desktop shows no tray icons. To come back to Tavlin, launch it again.</translation>
     </message>
 </context>
 </TS>

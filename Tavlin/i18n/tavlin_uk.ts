@@ -56,10 +56,6 @@
         <translation>Без неї комп’ютер засне із закритою кришкою. Перевірте службу в налаштуваннях, розділ «Дозволи».</translation>
     </message>
     <message>
-        <source>Відкрити параметри</source>
-        <translation>Відкрити «Дозволи»</translation>
-    </message>
-    <message>
         <source>Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть.</source>
         <translation>Його вимкнула інша програма або команда «systemctl mask». Комп’ютер не засне, доки сон не повернуть.</translation>
     </message>
@@ -109,7 +105,7 @@
     </message>
     <message>
         <source>Дозвольте це в системних параметрах, розділ «Автозапуск і розширення».</source>
-        <translation>Дозвольте це в розділі «Дозволи».</translation>
+        <translation>Дозвольте це в налаштуваннях автозапуску вашої стільниці.</translation>
     </message>
     <message>
         <source>Разом з автозапуском Mac не засинатиме від самого входу в систему.</source>
@@ -121,11 +117,11 @@
     </message>
     <message>
         <source>Без значка в Dock Tavlin доступний у рядку меню.</source>
-        <translation>Без значка на панелі задач Tavlin доступний в області сповіщень на панелі.</translation>
+        <translation>Без значка на панелі задач Tavlin доступний в області сповіщень.</translation>
     </message>
     <message>
         <source>Показувати в рядку меню, скільки часу залишилось</source>
-        <translation>Показувати на панелі, скільки часу залишилось</translation>
+        <translation>Показувати в області сповіщень, скільки часу залишилось</translation>
     </message>
     <message>
         <source>Повідомляти, скільки Mac працював із закритою кришкою</source>
@@ -133,11 +129,11 @@
     </message>
     <message>
         <source>Сповіщення від Tavlin вимкнено в macOS.</source>
-        <translation>Сповіщення від Tavlin вимкнено в системі.</translation>
+        <translation>Сповіщення від Tavlin вимкнено в налаштуваннях стільниці.</translation>
     </message>
     <message>
         <source>За замовчуванням Tavlin показує першу мову зі списку macOS, на яку його перекладено.</source>
-        <translation>За замовчуванням Tavlin показує першу мову із системних налаштувань, на яку його перекладено.</translation>
+        <translation>За замовчуванням Tavlin показує першу мову зі списку вашої стільниці, на яку його перекладено.</translation>
     </message>
     <message>
         <source>Mac працює, поки кришка закрита. Щойно її відкриють, сон повернеться.</source>
@@ -173,11 +169,11 @@
     </message>
     <message>
         <source>Схвалення діє, доки Tavlin лежить у папці «Програми». Пароль Tavlin не бачить і не зберігає.</source>
-        <translation>Схвалення діє, доки Tavlin встановлено з пакета. Пароль Tavlin не бачить і не зберігає.</translation>
+        <translation>Схвалення діє, доки Tavlin встановлено. Пароль Tavlin не бачить і не зберігає.</translation>
     </message>
     <message>
         <source>Стара служба в /Library заважає новій. Щоб її видалити, знадобиться пароль адміністратора.</source>
-        <translation>Стара служба в /etc/systemd/system заважає новій. Щоб її видалити, знадобиться пароль адміністратора.</translation>
+        <translation>Стара служба заважає новій. Щоб її видалити, знадобиться пароль адміністратора.</translation>
     </message>
     <message>
         <source>Tavlin запускається сам після входу в систему й чекає в рядку меню.</source>

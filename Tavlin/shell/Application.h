@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QString>
-
 namespace tavlin {
 
-// The desktop application: the launch sequence, the tray icon and windows, and the quit that
-// gives sleep back first.
+// The desktop application: one instance per user session, the launch sequence, the tray item
+// and windows, and the quit that gives sleep back first.
 namespace Application {
 
 int run(int argc, char** argv);
-// The language this run speaks: the user's choice for Tavlin, else the desktop's, else English.
-QString launchLanguage();
+// The one road out (a language relaunch ends the process through it too).
+void requestQuit();
 
 } // namespace Application
 

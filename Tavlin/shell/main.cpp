@@ -1,13 +1,10 @@
+#include "AppDelegate.h"
 #include "Application.h"
 #include "ApplicationBus.h"
 #include "Diagnostics.h"
-#include "Shared.h"
-
 #include "Translations.h"
 #include "cli/CommandClient.h"
 #include "cli/CommandLine.h"
-#include "ipc/SystemPower.h"
-#include "power/PowerSource.h"
 #include "support/BuildInfo.h"
 
 #include <QCoreApplication>
@@ -32,7 +29,7 @@ int runCommand(const tavlin::CommandLine& line, int argc, char** argv)
     }
     QCoreApplication app(argc, argv);
     if (line.verb != CommandLine::Verb::help)
-        Translations::install(Application::launchLanguage());
+        Translations::install(AppDelegate::launchLanguage());
     CommandClient client({QDBusConnection::sessionBus(), info.clientID,
                           ApplicationBus::objectPath(info.clientID) + QStringLiteral("/Session"),
                           QCoreApplication::applicationFilePath()},
@@ -48,10 +45,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--diagnose") == 0) {
             QCoreApplication app(argc, argv);
-            tavlin::PowerSource source;
-            return tavlin::Diagnostics::diagnose(tavlin::BuildInfo::current().version,
-                                                 tavlin::Shared::serviceManager(), source, tavlin::SystemPower(),
-                                                 std::cout);
+            return tavlin::Diagnostics::diagnoseThisMachine(tavlin::BuildInfo::current().version, std::cout);
         }
     }
     const tavlin::CommandLine line = tavlin::CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));

@@ -163,10 +163,10 @@ TEST(TextTables, TranslationsSurviveLupdateAndServeCodeThatArrivesLater)
     for (const QString& language : Translations::languages()) {
         const QString ts = dir.filePath(QStringLiteral("tavlin_%1.ts").arg(language));
         ASSERT_TRUE(QFile::copy(table(language), ts));
-        const QStringList sources{QStringLiteral(TAVLIN_SOURCE_DIR "/Tavlin")};
-        // Before the window exists its texts are used by nothing: lupdate keeps them, vanished.
+        // Before the window exists its texts are used by nothing (here nothing uses any text):
+        // lupdate keeps them, vanished, with their translations.
         QFile::remove(window);
-        auto failed = lupdate(sources, ts);
+        auto failed = lupdate({dir.filePath(QStringLiteral("window"))}, ts);
         ASSERT_FALSE(failed) << failed->toStdString();
         bool kept = false;
         for (const Message& m : readTable(ts))
@@ -177,13 +177,13 @@ TEST(TextTables, TranslationsSurviveLupdateAndServeCodeThatArrivesLater)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(QByteArray("import QtQuick\nItem { property string title: qsTr(\"") + key + "\") }\n");
         file.close();
-        failed = lupdate(sources + QStringList{dir.filePath(QStringLiteral("window"))}, ts);
+        failed = lupdate({QStringLiteral(TAVLIN_SOURCE_DIR "/Tavlin"), dir.filePath(QStringLiteral("window"))}, ts);
         ASSERT_FALSE(failed) << failed->toStdString();
         ASSERT_TRUE(lrelease(ts, dir.filePath(QStringLiteral("tavlin_%1.qm").arg(language))));
     }
 
     ASSERT_TRUE(Translations::install(QStringLiteral("en"), dir.path()));
-    EXPECT_EQ(QCoreApplication::translate("LaterPane", key), "Show an entry in the taskbar");
+    EXPECT_EQ(QCoreApplication::translate("LaterPane", key), "Show in the taskbar");
     EXPECT_EQ(localized(keyInCode), "The computer sleeps as usual");
     ASSERT_TRUE(Translations::install(QStringLiteral("uk"), dir.path()));
     EXPECT_EQ(QCoreApplication::translate("LaterPane", key), QString::fromUtf8("Показувати значок на панелі задач"));

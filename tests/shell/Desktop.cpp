@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QThread>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,6 +58,10 @@ Desktop::~Desktop()
             process->kill();
             process->waitForFinished(3000);
         }
+    }
+    if (tray_) {
+        tray_->terminate();
+        tray_->waitForFinished(3000);
     }
     if (server_) {
         server_->terminate();
@@ -116,6 +124,99 @@ bool Desktop::nameOwned(const QString& name)
 {
     QDBusConnection bus = buses_.session(QStringLiteral("desktop"));
     return bus.interface()->isServiceRegistered(name);
+}
+
+} // namespace tavlin::testing
+
+namespace tavlin::testing {
+
+Desktop::Window Desktop::geometryOf(const QString& id) const
+{
+    Window window{id, {}, {}};
+    // xwininfo gives the place on the screen also for a window embedded in a tray.
+    const QStringList lines = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).split(QLatin1Char('\n'));
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : lines) {
+        const QString l = line.trimmed();
+        const auto value = [&l] { return l.section(QLatin1Char(':'), 1).trimmed().toInt(); };
+        if (l.startsWith(QLatin1String("Absolute upper-left X:")))
+            x = value();
+        else if (l.startsWith(QLatin1String("Absolute upper-left Y:")))
+            y = value();
+        else if (l.startsWith(QLatin1String("Width:")))
+            w = value();
+        else if (l.startsWith(QLatin1String("Height:")))
+            h = value();
+    }
+    window.geometry = QRect(x, y, w, h);
+    window.type = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_WINDOW_TYPE")}).trimmed();
+    return window;
+}
+
+QList<Desktop::Window> Desktop::tavlinWindows() const
+{
+    QList<Window> windows;
+    const QStringList ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                            QStringLiteral("--class"), QStringLiteral("^tavlin$")})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& id : ids)
+        windows.append(geometryOf(id));
+    return windows;
+}
+
+void Desktop::startTray()
+{
+    tray_ = std::make_unique<QProcess>();
+    tray_->setProcessEnvironment(environment());
+    tray_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    tray_->setStandardOutputFile(QProcess::nullDevice());
+    tray_->start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
+                                            QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
+                                            QStringLiteral("--height"), QStringLiteral("30")});
+    tray_->waitForStarted(5000);
+}
+
+QString Desktop::trayPanel() const
+{
+    const QStringList ids = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--name"),
+                                                           QStringLiteral("^panel$")})
+                                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return ids.value(0);
+}
+
+bool Desktop::hasState(const QString& id, const QString& atom) const
+{
+    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")}).contains(atom);
+}
+
+} // namespace tavlin::testing
+
+namespace tavlin::testing {
+
+void Desktop::closeWindow(const QString& id) const
+{
+    xcb_connection_t* c = xcb_connect(display_.toLatin1().constData(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return;
+    }
+    const auto atom = [c](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t value = reply ? reply->atom : 0;
+        std::free(reply);
+        return value;
+    };
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id.toUInt();
+    message.type = atom("WM_PROTOCOLS");
+    message.data.data32[0] = atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    xcb_disconnect(c);
 }
 
 } // namespace tavlin::testing

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRect>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -36,12 +37,28 @@ public:
 
     // The X windows of this name that are mapped.
     QStringList visibleWindows(const QString& name) const;
+    struct Window {
+        QString id;
+        QRect geometry; // on the screen
+        QString type;   // _NET_WM_WINDOW_TYPE, as xprop says it
+    };
+    // Tavlin's mapped windows (its tray icon included, where a tray embeds it).
+    QList<Window> tavlinWindows() const;
+    Window geometryOf(const QString& id) const;
+    // An XEmbed tray on this display (trayer, at the bottom right), and its panel window.
+    void startTray();
+    QString trayPanel() const;
+    // Asks a window to close the way a window manager's close button does (WM_DELETE_WINDOW).
+    void closeWindow(const QString& id) const;
+    // The window with this id has the atom among its _NET_WM_STATE.
+    bool hasState(const QString& id, const QString& atom) const;
     bool nameOwned(const QString& name);
 
 private:
     PrivateBuses buses_;
     QTemporaryDir home_;
     std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> tray_;
     QString display_;
     std::vector<std::unique_ptr<QProcess>> launched_;
 };

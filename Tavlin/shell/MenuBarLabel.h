@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Session.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tavlin {
+
+// What the tray item says: the words a screen reader reads for each state, and the remaining
+// time beside the paw while a session with an end runs and the setting asks for it.
+namespace MenuBarLabel {
+
+const char* accessibleKey(IconState state);
+QString accessibleLabel(IconState state);
+// Empty when no time is shown.
+QString timeText(std::optional<double> remaining, bool showTimeInMenuBar);
+// The widest time the label takes in everyday use, so that hosts keep its width steady.
+QString timeGuide();
+
+} // namespace MenuBarLabel
+
+} // namespace tavlin

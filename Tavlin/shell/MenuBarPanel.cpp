@@ -1,0 +1,99 @@
+#include "MenuBarPanel.h"
+
+#include "PanelPlacement.h"
+
+#include <QGuiApplication>
+#include <QQuickWindow>
+#include <QScreen>
+
+namespace tavlin {
+
+namespace {
+
+bool placesItself()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+} // namespace
+
+MenuBarPanel::MenuBarPanel(std::function<QQuickWindow*()> make, QObject* parent)
+    : QObject(parent), make_(std::move(make))
+{
+}
+
+QQuickWindow* MenuBarPanel::window()
+{
+    if (window_ || !make_)
+        return window_;
+    window_ = make_();
+    if (!window_)
+        return nullptr;
+    // On X11 a frameless window outside the window manager's care, placed by us and taking the
+    // keyboard itself (a Qt::Popup never hears that the focus went elsewhere); elsewhere a
+    // plain frameless window that the compositor places.
+    window_->setFlags(placesItself() ? Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                                     : Qt::Tool | Qt::FramelessWindowHint);
+    connect(window_, &QWindow::activeChanged, this, [this] {
+        if (!window_->isActive() && window_->isVisible()) {
+            closedByFocus_.start();
+            close();
+        }
+    });
+    connect(window_, &QWindow::visibleChanged, this, &MenuBarPanel::openChanged);
+    connect(window_, &QWindow::heightChanged, this, [this] {
+        if (window_->isVisible())
+            place();
+    });
+    return window_;
+}
+
+bool MenuBarPanel::isOpen() const
+{
+    return window_ && window_->isVisible();
+}
+
+void MenuBarPanel::toggle(const QRect& anchor)
+{
+    // The click on the icon that took the focus away has closed the panel already: that click
+    // was meant to close it.
+    constexpr int sameClickMs = 400;
+    if (isOpen() || (closedByFocus_.isValid() && closedByFocus_.elapsed() < sameClickMs)) {
+        closedByFocus_.invalidate();
+        close();
+        return;
+    }
+    open(anchor);
+}
+
+void MenuBarPanel::open(const QRect& anchor)
+{
+    QQuickWindow* panel = window();
+    if (!panel)
+        return;
+    anchor_ = anchor;
+    place();
+    panel->show();
+    panel->raise();
+    panel->requestActivate();
+}
+
+void MenuBarPanel::place()
+{
+    if (!placesItself())
+        return;
+    QScreen* screen = QGuiApplication::screenAt(anchor_.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window_->setPosition(placePanel(anchor_, window_->size(), screen->availableGeometry()));
+}
+
+void MenuBarPanel::close()
+{
+    if (window_ && window_->isVisible())
+        window_->hide();
+}
+
+} // namespace tavlin

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace tavlin {
+
+// Where the tray's panel goes: by the icon (or the point of the click when the desktop does
+// not tell where the icon is), below it on a panel at the top of the screen and above it on
+// one at the bottom, centred on it, and always inside the screen's available area.
+QPoint placePanel(const QRect& anchor, const QSize& size, const QRect& available);
+
+} // namespace tavlin

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Preferences.h"
+#include "SessionController.h"
+#include "StatusNotifierItem.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QRect>
+
+#include <functional>
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace tavlin {
+
+// The application's home in the tray, present for the whole run: the paw of the session's
+// state, the remaining time beside it where the host draws a label, and always in the tooltip.
+// A StatusNotifierItem of our own where the desktop has a watcher for one; Qt's tray icon on
+// XEmbed trays otherwise. A click asks for the panel, the right click offers a short menu.
+class TrayItem final : public QObject {
+    Q_OBJECT
+
+public:
+    struct Actions {
+        std::function<void()> openWindow;
+        std::function<void()> openSettings;
+        std::function<void()> quit;
+    };
+
+    TrayItem(SessionController& engine, Preferences& preferences, QDBusConnection bus, const QString& id,
+             Actions actions, QObject* parent = nullptr);
+    ~TrayItem() override;
+
+    void show();
+    // A tray shows the item: a StatusNotifierItem host or an XEmbed tray.
+    bool present() const;
+    bool usesStatusNotifier() const { return sni_.hostPresent(); }
+    // Where the icon is on screen, where the desktop tells (XEmbed); else empty.
+    QRect geometry() const;
+
+signals:
+    // A click: the panel opens by `anchor` (the icon's place, or the point of the click).
+    void activated(QRect anchor);
+    void presentChanged(bool present);
+
+private slots:
+    void trayWindowChanged();
+
+private:
+    void update();
+    void choose();
+    void showMenu(QPoint at);
+    void buildMenu();
+
+    SessionController& engine_;
+    Preferences& preferences_;
+    Actions actions_;
+    StatusNotifierItem sni_;
+    std::unique_ptr<QSystemTrayIcon> fallback_;
+    QMenu menu_;
+    QAction* quit_ = nullptr;
+    int shownState_ = -1;
+    bool shown_ = false;
+    bool present_ = false;
+    bool trayWatched_ = false;
+};
+
+} // namespace tavlin

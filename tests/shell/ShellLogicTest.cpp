@@ -1,0 +1,195 @@
+#include "EngineFixture.h"
+
+#include "MenuBarLabel.h"
+#include "MenuBarPanelModel.h"
+#include "PanelPlacement.h"
+#include "QuitFlow.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavlin;
+using namespace tavlin::testing;
+
+TEST(PanelPlacement, ByTheIconAndInsideTheScreen)
+{
+    const QRect screen(0, 0, 1280, 800);
+    const QSize panel(360, 300);
+    struct Case {
+        const char* what;
+        QRect available;
+        QRect anchor;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        {"top panel: below the icon, centred", QRect(0, 30, 1280, 770), QRect(600, 4, 22, 22), QPoint(430, 30)},
+        {"top panel at the right edge: kept inside", QRect(0, 30, 1280, 770), QRect(1250, 4, 22, 22), QPoint(920, 30)},
+        {"bottom panel: above the icon", QRect(0, 0, 1280, 770), QRect(1118, 774, 22, 22), QPoint(920, 470)},
+        {"bottom panel at the left edge", QRect(0, 0, 1280, 770), QRect(2, 774, 22, 22), QPoint(0, 470)},
+        {"left panel: beside the icon, inside the area", QRect(48, 0, 1232, 800), QRect(12, 700, 24, 24), QPoint(48, 500)},
+        {"right panel: to the left of the icon", QRect(0, 0, 1232, 800), QRect(1244, 10, 24, 24), QPoint(872, 0)},
+        {"a click point in the top half: below it", screen, QRect(700, 10, 1, 1), QPoint(520, 15)},
+        {"a click point in the bottom half: above it", screen, QRect(700, 790, 1, 1), QPoint(520, 486)},
+        {"no place known: the middle of the screen", screen, QRect(), QPoint(459, 95)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(placePanel(c.anchor, panel, c.available), c.expected) << c.what;
+    // A screen smaller than the panel: the top-left corner of the available area.
+    EXPECT_EQ(placePanel(QRect(10, 10, 1, 1), QSize(360, 900), QRect(0, 30, 320, 600)), QPoint(0, 30));
+}
+
+TEST(MenuBarLabel, WordsForEachStateInBothLanguages)
+{
+    struct Case {
+        IconState state;
+        const char* key;
+        const char* uk;
+        const char* en;
+    };
+    const Case cases[] = {
+        {IconState::off, "Tavlin: звичайний сон", "Tavlin: звичайний сон", "Tavlin: normal sleep"},
+        {IconState::awake, "Tavlin: Mac не засинає", "Tavlin: комп’ютер не засинає", "Tavlin: the computer stays awake"},
+        {IconState::displayOn, "Tavlin: Mac не засинає, екран не гасне", "Tavlin: комп’ютер не засинає, екран не гасне",
+         "Tavlin: the computer stays awake, the display stays on"},
+        {IconState::attention, "Tavlin: потрібна ваша увага", "Tavlin: потрібна ваша увага", "Tavlin: needs your attention"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(MenuBarLabel::accessibleKey(c.state), c.key);
+        Translations::install("uk");
+        EXPECT_EQ(MenuBarLabel::accessibleLabel(c.state), QString::fromUtf8(c.uk));
+        Translations::install("en");
+        EXPECT_EQ(MenuBarLabel::accessibleLabel(c.state), QString::fromUtf8(c.en));
+    }
+    Translations::install("uk");
+}
+
+TEST(MenuBarLabel, TheTimeOnlyForASessionWithAnEndAndWithTheSettingOn)
+{
+    struct Case {
+        std::optional<double> remaining;
+        bool show;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::nullopt, true, ""}, // no session, or one without end
+        {3600, true, "1:00"},
+        {59, true, "0:01"},
+        {3601, true, "1:01"},
+        {3600, false, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MenuBarLabel::timeText(c.remaining, c.show), QString::fromUtf8(c.text));
+}
+
+class Quit : public EngineTest {
+protected:
+    QuitFlow& flow()
+    {
+        if (!flow_)
+            flow_ = std::make_unique<QuitFlow>(engine(), clock, [this] { ++quits; });
+        return *flow_;
+    }
+    int quits = 0;
+    std::unique_ptr<QuitFlow> flow_;
+};
+
+TEST_F(Quit, WithNothingRunningAtOnce)
+{
+    flow().request();
+    EXPECT_EQ(quits, 1);
+    flow().request();
+    settle();
+    EXPECT_EQ(quits, 1) << "one quit, whatever the number of requests";
+    EXPECT_FALSE(engine().lastStop());
+}
+
+TEST_F(Quit, DuringASessionTheSessionStopsByHandFirst)
+{
+    SessionController& e = engine();
+    e.start();
+    settle();
+    ASSERT_TRUE(e.isActive());
+    flow().request();
+    EXPECT_EQ(quits, 0) << "not before the stop";
+    settle();
+    EXPECT_EQ(quits, 1);
+    EXPECT_FALSE(e.isActive());
+    ASSERT_TRUE(e.lastStop());
+    EXPECT_EQ(e.lastStop()->reason, StopReason::manual);
+    EXPECT_FALSE(system->held);
+    clock.advance(7);
+    EXPECT_EQ(quits, 1) << "the cap does not quit a second time";
+}
+
+TEST_F(Quit, WhileBusyWithoutASessionInTheNextTurnWithoutAStop)
+{
+    preferences.setClosedLid(true);
+    SessionController& e = engine();
+    e.start();
+    settle();
+    ASSERT_TRUE(e.disabledSleep());
+    power->manual = true;
+    e.toggle(); // the stop now waits for the daemon to give sleep back
+    settle();
+    ASSERT_TRUE(e.busy());
+    ASSERT_FALSE(e.isActive());
+    const auto requests = power->requests;
+    flow().request();
+    EXPECT_EQ(quits, 0);
+    settle();
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(power->requests, requests) << "no second stop";
+    power->answer(true);
+}
+
+TEST_F(Quit, AStopThatHangsIsCutOffAfterSixSeconds)
+{
+    preferences.setClosedLid(true);
+    SessionController& e = engine();
+    e.start();
+    settle();
+    ASSERT_TRUE(e.disabledSleep());
+    power->manual = true; // the daemon never answers the give-back
+    flow().request();
+    clock.advance(5.9);
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(power->requests.back(), false) << "the stop asked for sleep back";
+    clock.advance(0.2);
+    EXPECT_EQ(quits, 1);
+    while (!power->pending.empty())
+        power->answer(false);
+}
+
+class PanelRows : public EngineTest {};
+
+TEST_F(PanelRows, UpdateRowAndQuitTitle)
+{
+    struct Case {
+        bool supported;
+        bool waiting;
+        bool shown;
+        const char* title;
+        bool badge;
+    };
+    const Case cases[] = {
+        {false, false, false, "Перевірити оновлення…", false},
+        {true, false, true, "Перевірити оновлення…", false},
+        {true, true, true, "Доступне оновлення…", true},
+    };
+    for (const Case& c : cases) {
+        MenuBarPanelModel rows(engine(), {{}, {}, {}, {}, [&] { return c.supported; }, [&] { return c.waiting; }});
+        EXPECT_EQ(rows.updateRowShown(), c.shown);
+        EXPECT_EQ(rows.updateTitle(), QString::fromUtf8(c.title));
+        EXPECT_EQ(rows.updateBadge(), c.badge);
+    }
+
+    std::vector<std::string> order;
+    MenuBarPanelModel rows(engine(), {{}, {}, {}, [&] { order.push_back("quit"); }, {}, {}});
+    QObject::connect(&rows, &MenuBarPanelModel::rowChosen, [&] { order.push_back("closed"); });
+    EXPECT_EQ(rows.quitTitle(), QString::fromUtf8("Вийти з Tavlin"));
+    EXPECT_FALSE(rows.updateRowShown()) << "no updater: no row";
+    engine().start();
+    settle();
+    EXPECT_EQ(rows.quitTitle(), QString::fromUtf8("Повернути сон і вийти"));
+    rows.quit();
+    EXPECT_EQ(order, (std::vector<std::string>{"closed", "quit"})) << "the panel closes before the action runs";
+}

@@ -1,0 +1,222 @@
+#include "Desktop.h"
+#include "WatcherStandIn.h"
+
+#include <QDBusConnectionInterface>
+
+#include <gtest/gtest.h>
+
+using namespace tavlin;
+using namespace tavlin::testing;
+
+namespace {
+
+const QString python = QStringLiteral("/usr/bin/python3");
+
+// Settings for a run: the language, and a one-hour session at launch when asked.
+QString settings(const char* language, bool session, bool showTime = true)
+{
+    QString text = QStringLiteral("[General]\nAppleLanguages=%1\nsession.closedLid=false\n").arg(QLatin1String(language));
+    if (session)
+        text += QStringLiteral("launch.startSession=true\nsession.length=3600\n");
+    if (!showTime)
+        text += QStringLiteral("appearance.showTimeInMenuBar=false\n");
+    return text;
+}
+
+std::optional<Desktop::Window> panelOf(const Desktop& desktop)
+{
+    for (const Desktop::Window& window : desktop.tavlinWindows()) {
+        if (window.geometry.width() == 360)
+            return window;
+    }
+    return std::nullopt;
+}
+
+// The short menu: a window of ours at the point the host gave.
+bool menuShown(const Desktop& desktop, QPoint at)
+{
+    for (const Desktop::Window& window : desktop.tavlinWindows()) {
+        if (window.geometry.topLeft() == at && window.geometry.width() != 360)
+            return true;
+    }
+    return false;
+}
+
+class StatusNotifierHost : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(desktop.ready());
+        // The session's inhibitors, so that a session can start.
+        ASSERT_TRUE(desktop.buses().startService({python, QStringLiteral(TAVLIN_INHIBIT_SERVICE)},
+                                                 QStringLiteral("org.tavlin.Test"), false));
+        ASSERT_TRUE(watcher.started());
+    }
+
+    // Launches Tavlin at login (no window) and waits for its item.
+    QString launch(const QString& settingsText)
+    {
+        desktop.writeSettings(settingsText);
+        process = &desktop.launch({QStringLiteral("--launched-at-login")});
+        EXPECT_TRUE(eventually([&] { return !watcher.items.isEmpty(); }));
+        return watcher.items.value(0);
+    }
+
+    Desktop desktop;
+    WatcherStandIn watcher{desktop.buses().session(QStringLiteral("host"))};
+    QProcess* process = nullptr;
+};
+
+} // namespace
+
+TEST_F(StatusNotifierHost, WhatTheItemPublishes)
+{
+    struct Case {
+        const char* language;
+        bool session;
+        bool showTime;
+        const char* title;
+        const char* toolTipTitle;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"en", false, true, "Tavlin: normal sleep", "Tavlin: normal sleep", ""},
+        {"uk", false, true, "Tavlin: звичайний сон", "Tavlin: звичайний сон", ""},
+        {"en", true, true, "Tavlin: the computer stays awake · 1:00", "Tavlin: the computer stays awake", "1:00"},
+        {"uk", true, false, "Tavlin: комп’ютер не засинає", "Tavlin: комп’ютер не засинає", ""},
+    };
+    std::optional<QByteArray> offIcon;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + (c.session ? " session" : " idle"));
+        watcher.items.clear();
+        const QString item = launch(settings(c.language, c.session, c.showTime));
+        ASSERT_FALSE(item.isEmpty());
+        EXPECT_TRUE(item.startsWith(QLatin1String("org.kde.StatusNotifierItem-")));
+        // The session starts once the launch is done: wait for the words to follow.
+        EXPECT_TRUE(eventually([&] {
+            return watcher.properties(item).value(QStringLiteral("Title")).toString() == QString::fromUtf8(c.title);
+        })) << watcher.properties(item).value(QStringLiteral("Title")).toString().toStdString();
+        const QVariantMap p = watcher.properties(item);
+        EXPECT_EQ(p.value(QStringLiteral("Id")).toString(), QStringLiteral("app.tavlin"));
+        EXPECT_EQ(p.value(QStringLiteral("Category")).toString(), QStringLiteral("ApplicationStatus"));
+        EXPECT_EQ(p.value(QStringLiteral("Status")).toString(), QStringLiteral("Active"));
+        EXPECT_EQ(p.value(QStringLiteral("XAyatanaLabel")).toString(), QString::fromUtf8(c.label));
+        const SniToolTip tip = watcher.toolTip(item);
+        EXPECT_EQ(tip.title, QString::fromUtf8(c.toolTipTitle));
+        EXPECT_EQ(tip.description, QString::fromUtf8(c.label));
+
+        const SniPixmaps pixmaps = watcher.pixmaps(item);
+        std::vector<int> sizes;
+        for (const SniPixmap& pixmap : pixmaps) {
+            sizes.push_back(pixmap.width);
+            EXPECT_EQ(pixmap.height, pixmap.width);
+            EXPECT_EQ(pixmap.argb.size(), pixmap.width * pixmap.height * 4);
+        }
+        EXPECT_EQ(sizes, (std::vector<int>{16, 22, 24, 32, 48, 64}));
+        ASSERT_FALSE(pixmaps.isEmpty());
+        if (!c.session) {
+            offIcon = pixmaps.last().argb;
+        } else if (offIcon) {
+            EXPECT_NE(pixmaps.last().argb, *offIcon) << "the paw of a session differs from the resting one";
+        }
+
+        // One item, and no second icon of Qt's own beside it.
+        EXPECT_EQ(watcher.items.size(), 1);
+        process->terminate();
+        EXPECT_TRUE(process->waitForFinished(10000));
+        EXPECT_EQ(process->exitCode(), 0);
+    }
+}
+
+TEST_F(StatusNotifierHost, ActivateOpensThePanelByThePointAndContextMenuTheMenu)
+{
+    const QString item = launch(settings("uk", false));
+    ASSERT_FALSE(item.isEmpty());
+
+    ASSERT_TRUE(watcher.call(item, QStringLiteral("Activate"), QPoint(1200, 10)));
+    ASSERT_TRUE(eventually([&] { return panelOf(desktop).has_value(); }));
+    const QRect panel = panelOf(desktop)->geometry;
+    EXPECT_EQ(panel.right(), 1279) << "kept inside the screen";
+    EXPECT_GE(panel.top(), 11) << "below the point of a click at the top";
+    EXPECT_LT(panel.top(), 40);
+
+    // A second click closes it.
+    ASSERT_TRUE(watcher.call(item, QStringLiteral("Activate"), QPoint(1200, 10)));
+    EXPECT_TRUE(eventually([&] { return !panelOf(desktop); }));
+
+    ASSERT_TRUE(watcher.call(item, QStringLiteral("ContextMenu"), QPoint(600, 400)));
+    EXPECT_TRUE(eventually([&] { return menuShown(desktop, QPoint(600, 400)); }));
+    desktop.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(eventually([&] { return !menuShown(desktop, QPoint(600, 400)); }));
+}
+
+TEST(XEmbedTray, TheIconDocksAlsoInATrayThatComesLater)
+{
+    for (const bool trayFirst : {true, false}) {
+        SCOPED_TRACE(trayFirst ? "tray first" : "tray later");
+        Desktop desktop;
+        ASSERT_TRUE(desktop.ready());
+        if (trayFirst)
+            desktop.startTray();
+        desktop.launch({QStringLiteral("--launched-at-login")});
+        if (!trayFirst) {
+            ASSERT_TRUE(eventually([&] { return desktop.nameOwned(QStringLiteral("app.tavlin")); }));
+            desktop.startTray();
+        }
+        EXPECT_TRUE(eventually([&] {
+            const QString tray = desktop.trayPanel();
+            const auto windows = desktop.tavlinWindows();
+            return !tray.isEmpty() && windows.size() == 1
+                && desktop.geometryOf(tray).geometry.contains(windows.first().geometry);
+        }));
+    }
+}
+
+TEST(XEmbedTray, TheIconsClickOpensThePanelByIt)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready());
+    desktop.startTray();
+    QProcess& tavlin = desktop.launch({QStringLiteral("--launched-at-login")});
+
+    // The icon is the one Tavlin window, inside the tray's panel.
+    QString tray;
+    std::optional<Desktop::Window> icon;
+    ASSERT_TRUE(eventually([&] {
+        tray = desktop.trayPanel();
+        const auto windows = desktop.tavlinWindows();
+        if (!tray.isEmpty() && windows.size() == 1 && desktop.geometryOf(tray).geometry.contains(windows.first().geometry))
+            icon = windows.first();
+        return icon.has_value();
+    }));
+    const QPoint centre = icon->geometry.center();
+    const auto click = [&](QPoint at) {
+        desktop.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
+                                                QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    };
+
+    click(centre);
+    ASSERT_TRUE(eventually([&] { return panelOf(desktop).has_value(); }));
+    QRect panel = panelOf(desktop)->geometry;
+    EXPECT_LE(panel.bottom(), icon->geometry.top()) << "above the icon of a tray at the bottom";
+    EXPECT_EQ(panel.right(), 1279);
+
+    // Escape closes it; so does the focus going elsewhere.
+    desktop.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
+    EXPECT_TRUE(eventually([&] { return !panelOf(desktop); }));
+    click(centre);
+    ASSERT_TRUE(eventually([&] { return panelOf(desktop).has_value(); }));
+    desktop.run(QStringLiteral("xdotool"), {QStringLiteral("windowfocus"), tray});
+    EXPECT_TRUE(eventually([&] { return !panelOf(desktop); }));
+
+    // The last row quits: with nothing running, at once. (A click right after the focus went
+    // away counts as the click that took it, so the first ones may only close.)
+    ASSERT_TRUE(eventually([&] {
+        click(centre);
+        return eventually([&] { return panelOf(desktop).has_value(); }, 300);
+    }));
+    panel = panelOf(desktop)->geometry;
+    click(QPoint(panel.left() + 60, panel.bottom() - 24));
+    EXPECT_TRUE(tavlin.waitForFinished(10000));
+    EXPECT_EQ(tavlin.exitCode(), 0);
+}
