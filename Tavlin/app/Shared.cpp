@@ -28,6 +28,15 @@ QString service()
     return QString::fromStdString(PowerIdentity::build().service());
 }
 
+// Where the power readings and the sleep switch are read: "/" unless the UI tests point the
+// program at a fixture tree. Only what this unprivileged process reads moves; the daemon
+// never looks here.
+std::string systemRoot()
+{
+    const QString root = qEnvironmentVariable("TAVLIN_SYSTEM_ROOT");
+    return root.isEmpty() ? std::string("/") : root.toStdString();
+}
+
 } // namespace
 
 AdminScript& Shared::adminScript()
@@ -61,8 +70,11 @@ Notifier& Shared::notifier()
 
 LoginItem& Shared::loginItem()
 {
+    // The executable running now: the copy the user started is the one to start at login.
     static LoginItem* item = new LoginItem(LoginItem::defaultEntry(BuildInfo::current().clientID),
-                                           QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE));
+                                           Installation::current().executable.isEmpty()
+                                               ? QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE)
+                                               : Installation::current().executable);
     return *item;
 }
 
@@ -107,8 +119,8 @@ SessionController& SessionController::shared()
                                                      QStringLiteral("Tavlin: display stays on"), system, session);
         // Many laptops show their lid only to logind; it also tells when the lid moves.
         auto* lid = new LogindLid(system);
-        d.source = std::make_unique<PowerSource>("/", [lid] { return lid->closed(); });
-        d.sleepFlag = [] { return SystemPower().sleepDisabled(); };
+        d.source = std::make_unique<PowerSource>(systemRoot(), [lid] { return lid->closed(); });
+        d.sleepFlag = [] { return SystemPower(systemRoot()).sleepDisabled(); };
         auto* made = new SessionController(std::move(d));
         // The events that make the engine look again.
         lid->setParent(made);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <qcoro/qcorotask.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,15 +15,21 @@ struct AssertionError {
     friend bool operator==(const AssertionError&, const AssertionError&) = default;
 };
 
-// One idle-sleep assertion of the engine: held or not.
+// One idle-sleep assertion of the engine: held or not. Taking one asks other processes, so
+// nothing here waits on the main thread.
 class Assertion {
 public:
     virtual ~Assertion() = default;
-    // Takes the assertion unless it is held; an error when the system refused it.
-    virtual std::optional<AssertionError> hold() = 0;
-    // Takes or releases it; whether it is held afterwards.
+    // Takes the assertion unless it is held. Answers as soon as it is held, or with an error
+    // once every attempt has ended (each has a time-out) without taking it.
+    virtual QCoro::Task<std::optional<AssertionError>> hold() = 0;
+    // Wants it taken or released, without waiting: asks again for what is missing and has no
+    // request under way, or lets it go. Whether it is held now.
     virtual bool set(bool on) = 0;
     virtual bool isHeld() const = 0;
+    // Called on the main thread when the held state changed without a call of ours: a late
+    // answer came in.
+    virtual void setOnChanged(std::function<void()> callback) = 0;
 };
 
 } // namespace tavlin

@@ -10,12 +10,50 @@ namespace tavlin {
 
 namespace {
 
-// Exec keys quote arguments with double quotes and escape these characters inside them.
-QString execQuoted(QString text)
+// One argument of an Exec key, by the Desktop Entry rules: quoted whole, with `"`, `` ` ``, `$`
+// and `\` escaped inside the quotes, and `%` doubled so that it is no field code.
+QString execArgument(const QString& argument)
 {
-    for (const char* c : {"\\", "\"", "`", "$"})
-        text.replace(QLatin1String(c), QLatin1String("\\") + QLatin1String(c));
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    QString quoted = QStringLiteral("\"");
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        if (c == u'%')
+            quoted += u'%';
+        quoted += c;
+    }
+    return quoted + u'"';
+}
+
+// The program part of the Exec key. GLib checks that the program exists before it undoes the
+// doubled `%`, so a path with a `%` is started through the shell, which takes it as an argument.
+QString execCommand(const QString& executable)
+{
+    if (!executable.contains(u'%'))
+        return execArgument(executable);
+    return QStringList{execArgument(QStringLiteral("/bin/sh")), execArgument(QStringLiteral("-c")),
+                       execArgument(QStringLiteral("exec \"$0\" \"$@\"")), execArgument(executable)}
+        .join(u' ');
+}
+
+// A value of the string type in a desktop file: backslashes and line breaks escaped. The Exec
+// key's own quoting comes first; readers undo this layer before it.
+QString stringValue(const QString& value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        if (c == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (c == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (c == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (c == u'\r')
+            escaped += QStringLiteral("\\r");
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 } // namespace
@@ -41,7 +79,7 @@ QString LoginItem::entryText() const
 {
     return QStringLiteral("[Desktop Entry]\nType=Application\nName=Tavlin\nComment=Keeps the computer awake\n"
                           "Exec=%1 %2\nIcon=tavlin\nTerminal=false\nX-GNOME-Autostart-enabled=true\n")
-        .arg(execQuoted(executable_), launchArgument());
+        .arg(stringValue(execCommand(executable_)), launchArgument());
 }
 
 void LoginItem::refresh()

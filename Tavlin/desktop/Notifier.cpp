@@ -1,8 +1,12 @@
 #include "desktop/Notifier.h"
 
+#include "support/Await.h"
+
+#include <qcoro/qcorodbuspendingcall.h>
+
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
+#include <QDBusPendingCall>
+#include <QDBusServiceWatcher>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -15,9 +19,15 @@ const QString path = QStringLiteral("/org/freedesktop/Notifications");
 
 } // namespace
 
-Notifier::Notifier(QDBusConnection session, bool installed, QString desktopEntry, QObject* parent)
-    : QObject(parent), session_(std::move(session)), installed_(installed), desktopEntry_(std::move(desktopEntry))
+Notifier::Notifier(QDBusConnection session, bool installed, QString desktopEntry, int callTimeoutMs, QObject* parent)
+    : QObject(parent), session_(std::move(session)), installed_(installed), desktopEntry_(std::move(desktopEntry)),
+      timeout_(callTimeoutMs)
 {
+}
+
+Notifier::~Notifier()
+{
+    *alive_ = false;
 }
 
 void Notifier::assign(State state)
@@ -30,6 +40,17 @@ void Notifier::assign(State state)
 
 void Notifier::setUp()
 {
+    if (installed_ && session_.isConnected() && !watcher_) {
+        // A server that comes, goes or is replaced: ask the new one, or stop posting.
+        watcher_ = new QDBusServiceWatcher(service, session_, QDBusServiceWatcher::WatchForOwnerChange, this);
+        connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString&, const QString&, const QString& owner) {
+                    if (owner.isEmpty())
+                        assign(State::unavailable);
+                    else
+                        refresh();
+                });
+    }
     refresh();
 }
 
@@ -39,13 +60,28 @@ void Notifier::refresh()
         assign(State::unavailable);
         return;
     }
-    // Asking the server for its capabilities tells whether one answers, without blocking.
+    if (asking_) {
+        // The answer under way may be about a server that has changed since.
+        askAgain_ = true;
+        return;
+    }
+    detach(ask());
+}
+
+QCoro::Task<> Notifier::ask()
+{
+    // Asking the server for its capabilities tells whether one answers.
+    asking_ = true;
     const QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetCapabilities"));
-    auto* watcher = new QDBusPendingCallWatcher(session_.asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-        assign(w->isError() ? State::unavailable : State::allowed);
-        w->deleteLater();
-    });
+    const std::weak_ptr<bool> alive = alive_;
+    const QDBusPendingCall pending = session_.asyncCall(call, timeout_);
+    const QDBusMessage reply = co_await pending;
+    if (alive.expired())
+        co_return;
+    asking_ = false;
+    assign(reply.type() == QDBusMessage::ReplyMessage ? State::allowed : State::unavailable);
+    if (std::exchange(askAgain_, false))
+        refresh();
 }
 
 void Notifier::request()
@@ -74,10 +110,10 @@ void Notifier::post(const QString& title, const QString& body)
         {QStringLiteral("desktop-entry"), desktopEntry_},
         {QStringLiteral("sound-name"), QStringLiteral("message-new-instant")},
     };
-    // replaces_id 0: every post is a notification of its own.
-    call << QStringLiteral("Tavlin") << uint(0) << desktopEntry_ << title << body << QStringList() << hints
-         << int(-1);
-    session_.call(call, QDBus::NoBlock);
+    // replaces_id 0: every post is a notification of its own. Sent without waiting for the
+    // answer: nothing here needs the notification's number.
+    call << QStringLiteral("Tavlin") << uint(0) << iconName() << title << body << QStringList() << hints << int(-1);
+    session_.send(call);
 }
 
 } // namespace tavlin

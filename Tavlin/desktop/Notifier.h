@@ -2,13 +2,20 @@
 
 #include "desktop/Notifications.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QDBusConnection>
 #include <QObject>
+
+#include <memory>
+
+class QDBusServiceWatcher;
 
 namespace tavlin {
 
 // The desktop's notification server (org.freedesktop.Notifications). There is no per-program
-// permission on Linux: notifications are allowed while a server answers.
+// permission on Linux: notifications are allowed while a server answers. The server's bus name
+// is watched, so one that starts after us or restarts is used, and `state` follows it.
 class Notifier final : public QObject, public Notifications {
     Q_OBJECT
     Q_PROPERTY(int state READ stateValue NOTIFY stateChanged)
@@ -16,7 +23,12 @@ class Notifier final : public QObject, public Notifications {
 public:
     enum class State { allowed, denied, notAsked, unavailable };
 
-    Notifier(QDBusConnection session, bool installed, QString desktopEntry, QObject* parent = nullptr);
+    // The installed icon the notifications show.
+    static QString iconName() { return QStringLiteral("tavlin"); }
+
+    Notifier(QDBusConnection session, bool installed, QString desktopEntry, int callTimeoutMs = 2000,
+             QObject* parent = nullptr);
+    ~Notifier() override;
 
     void setUp();
     void refresh();
@@ -32,11 +44,17 @@ signals:
 
 private:
     void assign(State state);
+    QCoro::Task<> ask();
 
     QDBusConnection session_;
     bool installed_;
     QString desktopEntry_;
+    int timeout_;
     State state_ = State::unavailable;
+    QDBusServiceWatcher* watcher_ = nullptr;
+    bool asking_ = false; // one question to the server at a time
+    bool askAgain_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace tavlin

@@ -1,115 +1,197 @@
 #include "desktop/PowerAssertion.h"
 
+#include <qcoro/qcorodbuspendingcall.h>
+
+#include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusReply>
+#include <QDBusPendingCall>
 
 namespace tavlin {
 
 namespace {
 
-constexpr int callTimeoutMs = 2000;
 const QString application = QStringLiteral("Tavlin");
 constexpr uint gnomeInhibitSuspend = 4;
 
 } // namespace
 
-PowerAssertion::PowerAssertion(Type type, QString name, QDBusConnection system, QDBusConnection session)
-    : type_(type), name_(std::move(name)), system_(std::move(system)), session_(std::move(session))
+PowerAssertion::PowerAssertion(Type type, QString name, QDBusConnection system, QDBusConnection session,
+                               int callTimeoutMs)
+    : type_(type), name_(std::move(name)), timeout_(callTimeoutMs)
 {
+    // The session's inhibitors are only worth something from a service that already runs:
+    // the bus does not start one for us.
+    if (type_ == Type::preventUserIdleSystemSleep) {
+        locks_.push_back(Lock{system, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                              QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"),
+                              {QStringLiteral("idle"), application, name_, QStringLiteral("block")}, QString(), true});
+        locks_.push_back(Lock{session, QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
+                              QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"),
+                              {application, uint(0), name_, gnomeInhibitSuspend}, QStringLiteral("Uninhibit"), false});
+        locks_.push_back(Lock{session, QStringLiteral("org.freedesktop.PowerManagement"),
+                              QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
+                              QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("Inhibit"),
+                              {application, name_}, QStringLiteral("UnInhibit"), false});
+    } else {
+        locks_.push_back(Lock{session, QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+                              QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"),
+                              {application, name_}, QStringLiteral("UnInhibit"), false});
+    }
 }
 
 PowerAssertion::~PowerAssertion()
 {
     release();
+    *alive_ = false;
+    alive_.reset(); // calls still under way find us gone and hand their lock straight back
+    wake();
 }
 
-std::optional<int> PowerAssertion::takeLogind()
+bool PowerAssertion::isHeld() const
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
-        QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
-    call << QStringLiteral("idle") << application << name_ << QStringLiteral("block");
-    const QDBusReply<QDBusUnixFileDescriptor> reply = system_.call(call, QDBus::Block, callTimeoutMs);
-    if (!reply.isValid() || !reply.value().isValid())
-        return reply.error().type() == QDBusError::NoError ? QDBusError::Failed : reply.error().type();
-    logind_ = reply.value();
-    return std::nullopt;
-}
-
-std::optional<int> PowerAssertion::takeCookie(const QString& service, const QString& path,
-                                              const QString& interface, const QString& method,
-                                              const QVariantList& arguments, const QString& releaseMethod)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, method);
-    call.setArguments(arguments);
-    const QDBusReply<uint> reply = session_.call(call, QDBus::Block, callTimeoutMs);
-    if (!reply.isValid())
-        return reply.error().type();
-    cookies_.push_back(Cookie{service, path, interface, releaseMethod, reply.value()});
-    return std::nullopt;
-}
-
-std::optional<AssertionError> PowerAssertion::hold()
-{
-    if (held_)
-        return std::nullopt;
-    std::vector<std::optional<int>> failures;
-    if (type_ == Type::preventUserIdleSystemSleep) {
-        if (system_.isConnected())
-            failures.push_back(takeLogind());
-        if (session_.isConnected()) {
-            failures.push_back(takeCookie(
-                QStringLiteral("org.gnome.SessionManager"), QStringLiteral("/org/gnome/SessionManager"),
-                QStringLiteral("org.gnome.SessionManager"), QStringLiteral("Inhibit"),
-                {application, uint(0), name_, gnomeInhibitSuspend}, QStringLiteral("Uninhibit")));
-            failures.push_back(takeCookie(
-                QStringLiteral("org.freedesktop.PowerManagement"),
-                QStringLiteral("/org/freedesktop/PowerManagement/Inhibit"),
-                QStringLiteral("org.freedesktop.PowerManagement.Inhibit"), QStringLiteral("Inhibit"),
-                {application, name_}, QStringLiteral("UnInhibit")));
-        }
-    } else if (session_.isConnected()) {
-        failures.push_back(takeCookie(
-            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
-            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"), {application, name_},
-            QStringLiteral("UnInhibit")));
+    for (const Lock& lock : locks_) {
+        if (lock.held())
+            return true;
     }
-    held_ = logind_.has_value() || !cookies_.empty();
-    if (held_)
-        return std::nullopt;
+    return false;
+}
+
+int PowerAssertion::callsInFlight() const
+{
+    int count = 0;
+    for (const Lock& lock : locks_)
+        count += lock.inFlight ? 1 : 0;
+    return count;
+}
+
+void PowerAssertion::request()
+{
+    for (std::size_t i = 0; i < locks_.size(); ++i) {
+        Lock& lock = locks_[i];
+        if (lock.held() || lock.inFlight)
+            continue;
+        if (!lock.bus.isConnected()) {
+            lock.failure = QDBusError::Disconnected;
+            continue;
+        }
+        detach(take(i));
+    }
+}
+
+void PowerAssertion::handBack(const QDBusConnection& bus, const Lock& lock, uint cookie)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(lock.service, lock.path, lock.interface, lock.release);
+    call << cookie;
+    call.setAutoStartService(false);
+    bus.send(call);
+}
+
+QCoro::Task<> PowerAssertion::take(std::size_t index)
+{
+    locks_[index].inFlight = true;
+    const Lock asked = locks_[index]; // what a reply needs, also once we are gone
+    QDBusMessage call = QDBusMessage::createMethodCall(asked.service, asked.path, asked.interface, asked.method);
+    call.setArguments(asked.arguments);
+    call.setAutoStartService(asked.autoStart);
+    const std::weak_ptr<bool> alive = alive_;
+    const QDBusPendingCall pending = asked.bus.asyncCall(call, timeout_);
+    const QDBusMessage reply = co_await pending;
+
+    std::optional<QDBusUnixFileDescriptor> descriptor;
+    std::optional<uint> cookie;
+    std::optional<int> failure;
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        failure = QDBusError(reply).type();
+    } else if (asked.release.isEmpty()) {
+        const auto fd = reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
+        if (fd.isValid())
+            descriptor = fd;
+        else
+            failure = QDBusError::InvalidSignature;
+    } else {
+        const QVariant value = reply.arguments().value(0);
+        if (value.metaType() == QMetaType::fromType<uint>())
+            cookie = value.toUInt();
+        else
+            failure = QDBusError::InvalidSignature;
+    }
+
+    if (alive.expired()) {
+        // Nobody wants it any more: a descriptor closes with this frame, a cookie goes back.
+        if (cookie)
+            handBack(asked.bus, asked, *cookie);
+        co_return;
+    }
+    Lock& lock = locks_[index];
+    lock.inFlight = false;
+    lock.failure = failure;
+    if (!failure && !wanted_) {
+        // Released while the call was under way.
+        if (cookie)
+            handBack(lock.bus, lock, *cookie);
+        wake();
+        co_return;
+    }
+    const bool wasHeld = isHeld();
+    lock.descriptor = descriptor;
+    lock.cookie = cookie;
+    wake();
+    if (isHeld() != wasHeld && onChanged_)
+        onChanged_();
+}
+
+void PowerAssertion::wake()
+{
+    for (const auto& waiter : std::exchange(waiters_, {}))
+        waiter->finish(true);
+}
+
+QCoro::Task<std::optional<AssertionError>> PowerAssertion::hold()
+{
+    wanted_ = true;
+    request();
+    const std::weak_ptr<bool> alive = alive_;
+    // Held as soon as one lock is; the others join when their answers come.
+    while (!isHeld() && callsInFlight() > 0) {
+        auto once = std::make_shared<Once<bool>>();
+        waiters_.push_back(once);
+        Once<bool>::Awaiter progressed{once};
+        co_await progressed;
+        if (alive.expired())
+            co_return AssertionError{"Tavlin.Assertion", QDBusError::Disconnected};
+    }
+    if (isHeld())
+        co_return std::nullopt;
     // Nothing at all could be taken: report the first refusal.
     int code = QDBusError::Disconnected;
-    for (const auto& failure : failures) {
-        if (failure) {
-            code = *failure;
+    for (const Lock& lock : locks_) {
+        if (lock.failure) {
+            code = *lock.failure;
             break;
         }
     }
-    return AssertionError{"Tavlin.Assertion", code};
+    co_return AssertionError{"Tavlin.Assertion", code};
 }
 
 bool PowerAssertion::set(bool on)
 {
-    if (on)
-        hold();
-    else
+    if (on) {
+        wanted_ = true;
+        request();
+    } else {
         release();
-    return held_;
+    }
+    return isHeld();
 }
 
 void PowerAssertion::release()
 {
-    if (!held_)
-        return;
-    logind_.reset(); // closing our copy of the descriptor ends the inhibitor
-    for (const Cookie& cookie : cookies_) {
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(cookie.service, cookie.path, cookie.interface, cookie.release);
-        call << cookie.value;
-        session_.call(call, QDBus::NoBlock);
+    wanted_ = false;
+    for (Lock& lock : locks_) {
+        lock.descriptor.reset(); // closing our copy of the descriptor ends the inhibitor
+        if (lock.cookie)
+            handBack(lock.bus, lock, *std::exchange(lock.cookie, std::nullopt));
     }
-    cookies_.clear();
-    held_ = false;
 }
 
 } // namespace tavlin

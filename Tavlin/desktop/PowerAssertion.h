@@ -1,11 +1,14 @@
 #pragma once
 
 #include "desktop/Assertion.h"
+#include "support/Await.h"
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
 #include <QString>
+#include <QVariantList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,43 +20,59 @@ namespace tavlin {
 //     user's own suspend keeps working), GNOME's session inhibitor with the suspend flag, and
 //     org.freedesktop.PowerManagement's inhibitor (KDE Plasma, XFCE and others).
 //   PreventUserIdleDisplaySleep: org.freedesktop.ScreenSaver's inhibitor.
+// Every lock is asked for with an asynchronous call that has a time-out, and never twice at
+// once: a service that hangs costs its callers nothing and is asked again once its call ended.
 class PowerAssertion final : public Assertion {
 public:
     enum class Type { preventUserIdleSystemSleep, preventUserIdleDisplaySleep };
 
-    PowerAssertion(Type type, QString name, QDBusConnection system, QDBusConnection session);
+    PowerAssertion(Type type, QString name, QDBusConnection system, QDBusConnection session,
+                   int callTimeoutMs = 2000);
     ~PowerAssertion() override;
     PowerAssertion(const PowerAssertion&) = delete;
     PowerAssertion& operator=(const PowerAssertion&) = delete;
 
-    std::optional<AssertionError> hold() override;
+    QCoro::Task<std::optional<AssertionError>> hold() override;
     bool set(bool on) override;
-    bool isHeld() const override { return held_; }
+    bool isHeld() const override;
+    void setOnChanged(std::function<void()> callback) override { onChanged_ = std::move(callback); }
 
     Type type() const { return type_; }
     const QString& name() const { return name_; }
+    // Requests sent and not yet answered or timed out.
+    int callsInFlight() const;
 
 private:
-    struct Cookie {
+    struct Lock {
+        QDBusConnection bus;
         QString service;
         QString path;
         QString interface;
-        QString release;
-        uint value;
+        QString method;
+        QVariantList arguments;
+        QString release;   // the method that hands a cookie back; empty for a descriptor
+        bool autoStart;    // may the bus start the service for this call
+        bool inFlight = false;
+        std::optional<QDBusUnixFileDescriptor> descriptor;
+        std::optional<uint> cookie;
+        std::optional<int> failure; // the last attempt's error
+        bool held() const { return descriptor.has_value() || cookie.has_value(); }
     };
 
+    void request();
+    QCoro::Task<> take(std::size_t index);
     void release();
-    std::optional<int> takeLogind();
-    std::optional<int> takeCookie(const QString& service, const QString& path, const QString& interface,
-                                  const QString& method, const QVariantList& arguments, const QString& release);
+    void wake();
+    static void handBack(const QDBusConnection& bus, const Lock& lock, uint cookie);
 
     Type type_;
     QString name_;
-    QDBusConnection system_;
-    QDBusConnection session_;
-    bool held_ = false;
-    std::optional<QDBusUnixFileDescriptor> logind_;
-    std::vector<Cookie> cookies_;
+    int timeout_;
+    std::vector<Lock> locks_; // fixed at construction
+    bool wanted_ = false;
+    std::function<void()> onChanged_;
+    std::vector<std::shared_ptr<Once<bool>>> waiters_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace tavlin

@@ -31,8 +31,20 @@ SessionController::SessionController(Dependencies d, QObject* parent)
             return;
         later([this] { serviceInterrupted(); });
     });
+    // A display lock that was slow to come shows as soon as it is there, not a tick later.
+    display_->setOnChanged([this, alive] {
+        if (alive.expired())
+            return;
+        later([this] { displayAssertionChanged(); });
+    });
     scheduleTick();
     observePreferences();
+}
+
+void SessionController::displayAssertionChanged()
+{
+    if (session_)
+        assign(displayHeld_, display_->isHeld(), &SessionController::displayHeldChanged);
 }
 
 SessionController::~SessionController()
@@ -95,18 +107,29 @@ void SessionController::refresh()
         disabledSleep_ = false;
 }
 
-void SessionController::start(std::optional<std::optional<Date>> endingAt)
+QCoro::Task<> SessionController::start(std::optional<std::optional<Date>> endingAt)
 {
-    if (session_ || busy_)
-        return;
+    if (session_ || busy_ || starting_)
+        co_return;
     refresh();
     if (const auto reason = SessionRules::blocker(preferences_.policy(), reading_)) {
         setProblem(Problem::cannotStart(*reason));
-        return;
+        co_return;
     }
-    if (system_->hold()) {
+    starting_ = true;
+    const std::weak_ptr<bool> alive = alive_;
+    const std::optional<AssertionError> refused = co_await system_->hold();
+    if (alive.expired())
+        co_return;
+    starting_ = false;
+    if (refused) {
         setProblem(Problem::assertionFailed());
-        return;
+        co_return;
+    }
+    if (busy_) {
+        // A restore of sleep began meanwhile; no session starts while it runs.
+        system_->set(false);
+        co_return;
     }
     const Date startedAt = clock_.now();
     std::optional<Date> end;
@@ -117,6 +140,7 @@ void SessionController::start(std::optional<std::optional<Date>> endingAt)
     SessionHistory history{end, false, false};
     history.observe(reading_);
     session_ = Session{startedAt, history, false, std::nullopt};
+    ++sessionSerial_;
     problem_.reset();
     lidReport_.reset();
     lid_ = LidTracker();
@@ -169,6 +193,8 @@ void SessionController::tick()
         later([this, why] { detach(stop(why)); });
         return;
     }
+    // Locks of the session's assertion that did not come at the start are asked for again.
+    system_->set(true);
     const bool keep = preferences_.keepDisplayOn();
     const bool displayMaySleep = verdict.displayMaySleep();
     displayLimited_ = keep && displayMaySleep;
@@ -235,7 +261,7 @@ QCoro::Task<> SessionController::giveSleepBackIgnoringResult()
 void SessionController::toggle()
 {
     if (!isActive())
-        start();
+        detach(start());
     else
         later([this] { detach(stop(StopReason::manual)); });
 }
@@ -247,8 +273,10 @@ void SessionController::powerSourcesChanged()
 
 void SessionController::willSleep()
 {
+    // Whenever a closed-lid interval is open, also in a gap of the daemon's hold: a sleep
+    // then means the interval did not work.
     later([this] {
-        if (session_ && session_->lidApplied)
+        if (session_ && lid_.isClosed())
             lid_.slept();
     });
 }

@@ -65,7 +65,8 @@ public:
     static SessionController& shared();
 
     // Absent: the length setting decides; present and empty: no end; present: that end.
-    void start(std::optional<std::optional<Date>> endingAt = std::nullopt);
+    // Suspends only while the idle-sleep assertion is being taken.
+    QCoro::Task<> start(std::optional<std::optional<Date>> endingAt = std::nullopt);
     QCoro::Task<> stop(StopReason reason);
     Q_INVOKABLE void toggle();
     void tick();
@@ -86,6 +87,7 @@ public:
     bool displayHeld() const { return displayHeld_; }
     bool displayLimited() const { return displayLimited_; }
     bool busy() const { return busy_; }
+    bool starting() const { return starting_; }
     bool applyingLid() const { return applyingLid_; }
     bool releasingLid() const { return releasingLid_; }
     const std::optional<Problem>& problem() const { return problem_; }
@@ -130,6 +132,7 @@ private:
     void serviceInterrupted();
     void observePreferences();
     void scheduleTick();
+    void displayAssertionChanged();
 
     // Runs `work` in a later turn of the main loop, as a task of its own. Tasks are named
     // member coroutines: GCC 12 miscompiles lambda coroutines.
@@ -164,6 +167,7 @@ private:
     bool displayHeld_ = false;
     bool displayLimited_ = false;
     bool busy_ = false;
+    bool starting_ = false; // a start waits for the idle-sleep assertion
     bool applyingLid_ = false;
     bool releasingLid_ = false;
     std::optional<Problem> problem_;
@@ -174,6 +178,7 @@ private:
     LidTracker lid_;
     bool activity_ = false; // nothing to hold on Linux; kept to mirror the session's life
     int ticks_ = 0;
+    unsigned sessionSerial_ = 0; // counts sessions, so that a late answer knows whose it is
     bool disabledSleep_ = false;
     Date nextAutoApply_ = distantPast;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

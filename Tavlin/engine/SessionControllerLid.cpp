@@ -12,9 +12,11 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
         co_return;
     if (!preferences_.closedLid() || session_->lidApplied || applyingLid_ || releasingLid_)
         co_return;
+    const unsigned serial = sessionSerial_;
     co_await service_.reload();
     // The read took a turn of the main loop: the session or the setting may be gone.
-    if (!session_ || !preferences_.closedLid() || session_->lidApplied || applyingLid_ || releasingLid_)
+    if (!session_ || sessionSerial_ != serial || !preferences_.closedLid() || session_->lidApplied
+        || applyingLid_ || releasingLid_)
         co_return;
     if (service_.legacyInstalled()) {
         setProblem(Problem::legacyService());
@@ -35,7 +37,8 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
         if (service_.state() != ServiceControl::State::enabled)
             co_return;
         // Registration took a while: the session or the setting may be gone.
-        if (!session_ || !preferences_.closedLid() || session_->lidApplied || applyingLid_ || releasingLid_)
+        if (!session_ || sessionSerial_ != serial || !preferences_.closedLid() || session_->lidApplied
+            || applyingLid_ || releasingLid_)
             co_return;
         break;
     case ServiceControl::State::unavailable:
@@ -48,8 +51,11 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
     assign(applyingLid_, true, &SessionController::applyingLidChanged);
     const bool ok = co_await power_->setSleepDisabled(true);
     if (!ok) {
-        setProblem(Problem::serviceUnavailable());
-        nextAutoApply_ = clock_.now() + 15.0;
+        // A refusal for a session that has ended since is nobody's problem any more.
+        if (session_ && sessionSerial_ == serial) {
+            setProblem(Problem::serviceUnavailable());
+            nextAutoApply_ = clock_.now() + 15.0;
+        }
         assign(applyingLid_, false, &SessionController::applyingLidChanged);
         co_return;
     }
@@ -64,7 +70,9 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
         }
     }
 
-    if (!session_ || !preferences_.closedLid()) {
+    // Still the session that asked, still wanted, and still held: a stop and a new start, or the
+    // setting switched off and on, may have come in the wait, and a stop gives our hold back.
+    if (!session_ || sessionSerial_ != serial || !preferences_.closedLid() || !power_->holding()) {
         const bool back = co_await giveSleepBack();
         if (!back)
             setProblem(Problem::restoreFailed());

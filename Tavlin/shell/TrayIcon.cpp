@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include "PawIcon.h"
+#include "UpdateAnswer.h"
 
 #include <QActionGroup>
 #include "Translations.h"
@@ -25,6 +26,7 @@ TrayIcon::TrayIcon(SessionController& engine, Preferences& preferences, AppUpdat
             updater_.checkForUpdates();
     });
     connect(&updater_, &AppUpdater::changed, this, &TrayIcon::update);
+    connect(&updater_, &AppUpdater::answered, this, [this](AppUpdater::Outcome outcome) { showUpdateAnswer(updater_, outcome); });
     // The interface language; a change takes effect with a restart that keeps the session.
     QMenu* languages = menu_.addMenu(localized("Мова"));
     auto* group = new QActionGroup(languages);

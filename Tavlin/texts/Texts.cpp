@@ -6,6 +6,7 @@
 #include <unicode/measfmt.h>
 #include <unicode/measunit.h>
 #include <unicode/measure.h>
+#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
@@ -96,6 +97,8 @@ QString time(Date date)
     std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, icuLocale()));
     if (!formatter)
         return {};
+    // ICU keeps the zone it found first; the system's zone may have changed since.
+    formatter->adoptTimeZone(icu::TimeZone::detectHostTimeZone());
     icu::UnicodeString text;
     formatter->format(static_cast<UDate>(date * 1000.0), text);
     return fromIcu(text);

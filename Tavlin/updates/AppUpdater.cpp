@@ -1,6 +1,9 @@
 #include "updates/AppUpdater.h"
 
+#include "support/Await.h"
+
 #include <QNetworkReply>
+#include <QPointer>
 #include <QNetworkRequest>
 
 namespace tavlin {
@@ -10,6 +13,7 @@ namespace {
 const QString automaticKey = QStringLiteral("updates.automaticallyChecks");
 constexpr qint64 feedLimit = 64 * 1024;
 constexpr int feedTimeoutMs = 30000;
+constexpr double feedDeadline = 30.0; // seconds for the whole download, also a slow one
 
 // The feed travels over HTTPS; plain HTTP only to this machine (for tests).
 bool acceptable(const QUrl& url)
@@ -48,7 +52,7 @@ void AppUpdater::start()
     canCheck_ = true;
     emit changed();
     if (automatic_)
-        check();
+        detach(check());
     scheduleDaily();
 }
 
@@ -59,7 +63,7 @@ void AppUpdater::scheduleDaily()
         if (alive.expired())
             return;
         if (automatic_)
-            check();
+            detach(check());
         scheduleDaily();
     });
 }
@@ -75,8 +79,13 @@ void AppUpdater::setAutomaticallyChecks(bool on)
 
 void AppUpdater::checkForUpdates()
 {
-    if (started_)
-        check();
+    userWaiting_ = true;
+    if (!started_) {
+        finish(Outcome::couldNotCheck);
+        return;
+    }
+    // A check under way answers the user when it ends.
+    detach(check());
 }
 
 void AppUpdater::showUpdate()
@@ -89,41 +98,93 @@ void AppUpdater::showUpdate()
     }
 }
 
-void AppUpdater::check()
+QCoro::Task<> AppUpdater::check()
 {
     if (checking_)
-        return;
+        co_return;
     const QUrl url(feedAddress(), QUrl::StrictMode);
-    if (!url.isValid() || !acceptable(url))
-        return;
+    if (!url.isValid() || !acceptable(url)) {
+        finish(Outcome::couldNotCheck);
+        co_return;
+    }
     checking_ = true;
     QNetworkRequest request(url);
     request.setTransferTimeout(feedTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network_.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        checking_ = false;
-        if (reply->error() == QNetworkReply::NoError)
-            evaluate(reply->read(feedLimit));
-        emit checked();
+
+    // The feed is small: the download stops as soon as it grows past the cap, and after the
+    // deadline, however slowly it comes.
+    auto body = std::make_shared<QByteArray>();
+    auto cut = std::make_shared<bool>(false);
+    const auto take = [reply, body, cut] {
+        body->append(reply->read(feedLimit + 1 - body->size()));
+        if (body->size() > feedLimit && !*cut) {
+            *cut = true;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cut] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > feedLimit && !*cut) {
+            *cut = true;
+            reply->abort();
+        }
     });
+    connect(reply, &QNetworkReply::readyRead, reply, take);
+    const QPointer<QNetworkReply> guard(reply);
+    clock_.after(feedDeadline, [guard] {
+        if (guard)
+            guard->abort();
+    });
+    auto done = std::make_shared<Once<bool>>();
+    connect(reply, &QNetworkReply::finished, reply, [done] { done->finish(true); });
+    const std::weak_ptr<bool> alive = alive_;
+    Once<bool>::Awaiter finished{done};
+    co_await finished;
+    if (alive.expired())
+        co_return;
+
+    checking_ = false;
+    reply->deleteLater();
+    Outcome outcome = Outcome::couldNotCheck;
+    if (reply->error() == QNetworkReply::NoError && !*cut) {
+        take();
+        if (!*cut)
+            outcome = evaluate(*body);
+    }
+    finish(outcome);
 }
 
-void AppUpdater::evaluate(const QByteArray& document)
+AppUpdater::Outcome AppUpdater::evaluate(const QByteArray& document)
 {
-    // A feed that fails verification, does not parse or is not newer changes nothing.
+    // A feed that fails verification or does not parse is no answer; one that is not newer
+    // changes nothing.
     const auto feed = UpdateFeed::verify(document, env_.publicKey.toLatin1());
     if (!feed)
-        return;
+        return Outcome::couldNotCheck;
     const auto order = UpdateFeed::compareVersions(feed->version, env_.version.isEmpty() ? QStringLiteral("0") : env_.version);
-    if (!order || *order <= 0)
-        return;
+    if (!order)
+        return Outcome::couldNotCheck;
+    if (*order <= 0)
+        return Outcome::upToDate;
     found_ = feed;
     if (!updateWaiting_) {
         updateWaiting_ = true;
         emit changed();
     }
+    return Outcome::newer;
+}
+
+void AppUpdater::finish(Outcome outcome)
+{
+    if (outcome_ != outcome) {
+        outcome_ = outcome;
+        emit outcomeChanged();
+    }
+    emit checked();
+    if (std::exchange(userWaiting_, false))
+        emit answered(outcome);
 }
 
 } // namespace tavlin

@@ -1,7 +1,6 @@
 #include "updates/UpdateFeed.h"
 
 #include <QStringList>
-#include <QUrlQuery>
 
 #include <openssl/evp.h>
 
@@ -88,11 +87,18 @@ QString UpdateFeed::feedURL(const QString& base, const QString& language)
     QUrl url(base, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty())
         return {};
-    QUrlQuery query(url);
-    query.removeAllQueryItems(QStringLiteral("lang"));
-    query.addQueryItem(QStringLiteral("lang"), language);
-    url.setQuery(query);
-    return url.toString();
+    // Worked on the encoded query, item by item, so that every escape of the address stays
+    // as it was written.
+    QStringList items;
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QString& item : query.split(u'&', Qt::SkipEmptyParts)) {
+        const QString name = item.section(u'=', 0, 0);
+        if (QUrl::fromPercentEncoding(name.toUtf8()) != QLatin1String("lang"))
+            items.append(item);
+    }
+    items.append(QStringLiteral("lang=") + QString::fromLatin1(QUrl::toPercentEncoding(language)));
+    url.setQuery(items.join(u'&'), QUrl::StrictMode);
+    return url.toString(QUrl::FullyEncoded);
 }
 
 } // namespace tavlin

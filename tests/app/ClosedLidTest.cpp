@@ -322,3 +322,84 @@ TEST_F(ClosedLid, SettingSubscriptionsDropRepeatsAndActOnlyDuringASession)
     EXPECT_EQ(e.ticks(), ticks + 1) << "the display setting ticks at once";
     EXPECT_TRUE(e.displayHeld());
 }
+
+TEST_F(ClosedLid, AnApplyOverTakenInItsWaitMarksNothingAndGivesSleepBack)
+{
+    // The switch shows half a second after the daemon's answer, so the apply waits for it.
+    struct Case {
+        const char* name;
+        std::function<void(SessionController&)> overtake;
+    };
+    const Case cases[] = {
+        {"stopped and started again", [](SessionController& e) { e.toggle(); }},
+        {"setting switched off and on", [this](SessionController&) { preferences.setClosedLid(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences.setClosedLid(true);
+        SessionController& e = engine();
+        power->onSwitched = [this](bool disabled) { clock.after(0.5, [this, disabled] { flag = disabled; }); };
+        e.start();
+        clock.advance(0.2);
+        ASSERT_TRUE(e.applyingLid());
+        c.overtake(e);
+        clock.advance(0.1);
+        if (e.isActive())
+            preferences.setClosedLid(true);
+        else
+            e.start();
+        clock.advance(0.3); // the old apply's wait ends
+        ASSERT_TRUE(e.isActive());
+        EXPECT_FALSE(e.session()->lidApplied) << "nothing holds sleep off for this session";
+        EXPECT_FALSE(e.applyingLid());
+        EXPECT_EQ(power->requests.back(), false);
+        clock.advance(10);
+        EXPECT_TRUE(e.session()->lidApplied) << "the tick applies for the session itself";
+        EXPECT_TRUE(power->holding());
+        EXPECT_EQ(e.problem(), std::nullopt) << "our own give-back is not someone else's";
+        e.toggle();
+        clock.advance(30);
+        controller.reset();
+    }
+}
+
+TEST_F(ClosedLid, ARefusalArrivingAfterTheSessionEndedSetsNoProblem)
+{
+    SessionController& e = engine();
+    power->manual = true;
+    e.start();
+    settle();
+    ASSERT_EQ(power->pending.size(), 1u);
+    e.toggle();
+    settle();
+    ASSERT_FALSE(e.isActive());
+    power->answer(false);
+    settle();
+    EXPECT_EQ(e.problem(), std::nullopt);
+    EXPECT_FALSE(e.applyingLid());
+}
+
+TEST_F(ClosedLid, SleepInTheGapAfterABrokenConnectionIsNotWork)
+{
+    preferences.setNotifyLidReport(true);
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    setReading({.battery = 80, .lidClosed = true});
+    clock.advance(2.0);
+    ASSERT_TRUE(e.session()->lidApplied);
+    power->manual = true;
+    power->isHolding = false;
+    power->interrupted();
+    settle();
+    ASSERT_FALSE(e.session()->lidApplied);
+    ASSERT_TRUE(e.applyingLid());
+    e.willSleep(); // before the re-apply has an answer
+    settle();
+    power->answer(true);
+    clock.advance(2.0);
+    ASSERT_TRUE(e.session()->lidApplied);
+    setReading({.battery = 80, .lidClosed = false});
+    clock.advance(2.0);
+    EXPECT_EQ(e.lidReport(), LidReport::slept());
+}

@@ -133,30 +133,57 @@ class FakeAssertion final : public Assertion {
 public:
     bool held = false;
     bool refuse = false;
+    bool manual = false; // leave holds pending for `answer()`
     int takes = 0;
     int releases = 0;
+    int holds = 0;
+    std::deque<std::shared_ptr<Once<bool>>> pending;
+    std::function<void()> changed;
 
-    std::optional<AssertionError> hold() override
+    QCoro::Task<std::optional<AssertionError>> hold() override
     {
+        ++holds;
         if (held)
-            return std::nullopt;
-        if (refuse)
-            return AssertionError{"Tavlin.Assertion", 7};
-        held = true;
-        ++takes;
-        return std::nullopt;
+            co_return std::nullopt;
+        bool granted = !refuse;
+        if (manual) {
+            auto once = std::make_shared<Once<bool>>();
+            pending.push_back(once);
+            Once<bool>::Awaiter answer{once};
+            granted = co_await answer;
+        }
+        if (!granted)
+            co_return AssertionError{"Tavlin.Assertion", 7};
+        take();
+        co_return std::nullopt;
+    }
+    void answer(bool granted)
+    {
+        auto once = pending.front();
+        pending.pop_front();
+        once->finish(granted);
     }
     bool set(bool on) override
     {
-        if (on)
-            hold();
-        else if (held) {
+        if (on && !refuse)
+            take();
+        else if (!on && held) {
             held = false;
             ++releases;
         }
         return held;
     }
     bool isHeld() const override { return held; }
+    void setOnChanged(std::function<void()> callback) override { changed = std::move(callback); }
+
+private:
+    void take()
+    {
+        if (held)
+            return;
+        held = true;
+        ++takes;
+    }
 };
 
 class FakeReader final : public PowerReader {

@@ -274,3 +274,59 @@ TEST_F(SessionLifecycle, EachPublishedValueAnnouncesOnlyItsOwnRealChanges)
     settle();
     EXPECT_EQ(busy.count(), 2) << "on for the stop, and off again";
 }
+
+TEST_F(SessionLifecycle, StartWaitsForTheIdleLockWithoutBlockingAndTakesNoSecondStart)
+{
+    SessionController& e = engine();
+    system->manual = true;
+    e.toggle();
+    settle();
+    EXPECT_TRUE(e.starting());
+    EXPECT_FALSE(e.isActive());
+    e.toggle();
+    detach(e.start());
+    clock.advance(2.1); // the ticks go on meanwhile
+    EXPECT_EQ(e.ticks(), 1);
+    EXPECT_EQ(system->holds, 1) << "one start at a time";
+    system->answer(true);
+    settle();
+    EXPECT_TRUE(e.isActive());
+    EXPECT_FALSE(e.starting());
+
+    e.toggle();
+    settle();
+    detach(e.start());
+    system->answer(false);
+    settle();
+    EXPECT_FALSE(e.isActive());
+    EXPECT_EQ(e.problem(), Problem::assertionFailed());
+
+    // A restore of sleep that began during the wait keeps the session from starting.
+    flag = true;
+    power->manual = true;
+    detach(e.start());
+    auto restore = e.restoreNormalSleep();
+    settle();
+    ASSERT_TRUE(e.busy());
+    system->answer(true);
+    settle();
+    EXPECT_FALSE(e.isActive());
+    EXPECT_FALSE(system->held);
+    power->answer(true);
+    settle();
+}
+
+TEST_F(SessionLifecycle, ADisplayLockThatCameLateShowsWithoutWaitingForATick)
+{
+    preferences.setKeepDisplayOn(true);
+    SessionController& e = engine();
+    display->refuse = true; // the screen saver has not answered yet
+    e.start();
+    ASSERT_TRUE(e.isActive());
+    EXPECT_FALSE(e.displayHeld());
+    display->held = true;
+    display->changed();
+    settle();
+    EXPECT_TRUE(e.displayHeld());
+    EXPECT_EQ(e.iconState(), IconState::displayOn);
+}

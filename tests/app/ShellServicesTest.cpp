@@ -115,6 +115,7 @@ TEST(LoginItem, AutostartEntryAppearsAndDisappears)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     EXPECT_TRUE(text.contains("Exec=\"/usr/local/bin/tavlin\" --launched-at-login\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Icon=tavlin\n"));
     item.set(false);
     EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
     EXPECT_FALSE(QFile::exists(entry));
@@ -126,6 +127,58 @@ TEST(LoginItem, AutostartEntryAppearsAndDisappears)
 
     EXPECT_TRUE(LoginItem::launchedAtLogin({"tavlin", "--launched-at-login"}));
     EXPECT_FALSE(LoginItem::launchedAtLogin({"tavlin"}));
+}
+
+namespace {
+
+// Waits for a file that another process writes, whole once it ends in a line break.
+bool waitForFile(const QString& path)
+{
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (watchdog.elapsed() < 10000) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().endsWith("--launched-at-login\n"))
+            return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(LoginItem, GLibStartsTheExecutableWhateverItsPath)
+{
+    // Each path is a real program that writes down how it was started; GLib reads the entry
+    // and launches it as the desktop does at login.
+    const char* names[] = {"plain", "with space", "it's", "say \"hi\"", "$HOME and ${x}", "back\\slash\\t",
+                           "100% %u %%", "tick`s", "semi;colon & <more> |(all)| ~#*?"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        const QString folder = dir.file(QString::fromUtf8(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString record = dir.file("started");
+        const QString program = folder + "/tavlin";
+        QFile script(program);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(("#!/bin/sh\nprintf '%s\\n' \"$0\" \"$@\" > '" + record + "'\n").toUtf8());
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+        LoginItem item(dir.file("autostart/app.tavlin.desktop"), program);
+        item.set(true);
+        ASSERT_EQ(item.status(), LoginItem::Status::enabled);
+        QProcess glib;
+        glib.start("/usr/bin/python3", {TAVLIN_LAUNCH_DESKTOP_ENTRY, dir.file("autostart/app.tavlin.desktop")});
+        ASSERT_TRUE(glib.waitForFinished(20000));
+        const QByteArray said = glib.readAll();
+        ASSERT_EQ(glib.exitCode(), 0) << said.toStdString() << glib.readAllStandardError().toStdString();
+        ASSERT_TRUE(waitForFile(record)) << said.toStdString();
+        QFile started(record);
+        ASSERT_TRUE(started.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(started.readAll()), program + "\n--launched-at-login\n") << said.toStdString();
+    }
 }
 
 namespace {
@@ -199,33 +252,77 @@ TEST(UpdateFeed, VersionsAndAddress)
               "https://tavlin.example/feed?channel=beta&lang=uk");
     EXPECT_EQ(UpdateFeed::feedURL("https://tavlin.example/feed", "en"), "https://tavlin.example/feed?lang=en");
     EXPECT_EQ(UpdateFeed::feedURL("not an address", "en"), "");
+    EXPECT_EQ(UpdateFeed::feedURL("https://tavlin.example/feed%20dir/x?q=a%26b&lang=en&path=%2Fetc%3F&e=%C3%A9", "uk"),
+              "https://tavlin.example/feed%20dir/x?q=a%26b&path=%2Fetc%3F&e=%C3%A9&lang=uk")
+        << "escapes stay as written";
+    EXPECT_EQ(UpdateFeed::feedURL("https://tavlin.example/feed?l%61ng=en&a=1", "en"), "https://tavlin.example/feed?a=1&lang=en");
 }
 
 namespace {
 
-// Serves one fixed document over HTTP on the loopback interface.
+// Serves one fixed document over HTTP on the loopback interface, or misbehaves as told.
 class FeedServer {
 public:
-    explicit FeedServer(QByteArray document) : document_(std::move(document))
+    enum class Mode {
+        document,  // the document, with its length
+        endless,   // a body without a length that never ends
+        announced, // a length far past any cap, then the body
+        silent,    // takes the request and never answers
+    };
+
+    explicit FeedServer(QByteArray document, Mode mode = Mode::document) : document_(std::move(document)), mode_(mode)
     {
         server_.listen(QHostAddress::LocalHost);
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
             QTcpSocket* socket = server_.nextPendingConnection();
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                request += socket->readAll();
-                if (!request.contains("\r\n\r\n"))
-                    return;
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
-                              + QByteArray::number(document_.size()) + "\r\n\r\n" + document_);
-                socket->disconnectFromHost();
+                const QByteArray part = socket->readAll();
+                request += part;
+                QByteArray mine = socket->property("request").toByteArray() + part;
+                socket->setProperty("request", mine);
+                if (mine.contains("\r\n\r\n") && !socket->property("answered").toBool()) {
+                    socket->setProperty("answered", true);
+                    answer(socket);
+                }
             });
         });
     }
     QString address() const { return QStringLiteral("http://127.0.0.1:%1/feed").arg(server_.serverPort()); }
     QByteArray request;
+    qint64 sent = 0; // body bytes written
 
 private:
+    void answer(QTcpSocket* socket)
+    {
+        const QByteArray chunk(16 * 1024, 'x');
+        switch (mode_) {
+        case Mode::document:
+            socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: "
+                          + QByteArray::number(document_.size()) + "\r\n\r\n" + document_);
+            socket->disconnectFromHost();
+            break;
+        case Mode::endless:
+        case Mode::announced:
+            socket->write(mode_ == Mode::endless
+                              ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n")
+                              : QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n"));
+            // More whenever the last piece has gone out, until the client hangs up.
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, chunk] {
+                if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0) {
+                    sent += chunk.size();
+                    socket->write(chunk);
+                }
+            });
+            sent += chunk.size();
+            socket->write(chunk);
+            break;
+        case Mode::silent:
+            break;
+        }
+    }
+
     QByteArray document_;
+    Mode mode_;
     QTcpServer server_;
 };
 
@@ -240,47 +337,111 @@ bool waitFor(const std::function<bool()>& condition)
 
 } // namespace
 
-TEST(AppUpdater, ChecksTheFeedOnTheLoopback)
+TEST(AppUpdater, ChecksTheFeedOnTheLoopbackAndAnswersTheUser)
 {
+    using Outcome = AppUpdater::Outcome;
     struct Case {
         const char* name;
         QByteArray version;
         bool signedWithOurKey;
-        bool expectWaiting;
+        bool serverUp;
+        Outcome expected;
     };
     const Case cases[] = {
-        {"newer", "2.1.0", true, true},
-        {"same version", "2.0.0", true, false},
-        {"older", "1.9", true, false},
-        {"foreign signature", "9.0", false, false},
+        {"newer", "2.1.0", true, true, Outcome::newer},
+        {"same version", "2.0.0", true, true, Outcome::upToDate},
+        {"older", "1.9", true, true, Outcome::upToDate},
+        {"foreign signature", "9.0", false, true, Outcome::couldNotCheck},
+        {"nobody listening", "2.1.0", true, false, Outcome::couldNotCheck},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Signer signer;
         Signer stranger;
         const QByteArray doc = (c.signedWithOurKey ? signer : stranger)
                                    .sign("version: " + c.version + "\npage: https://tavlin.example/r\n");
-        FeedServer server(doc);
+        auto server = std::make_unique<FeedServer>(doc);
+        const QString address = server->address();
+        if (!c.serverUp)
+            server.reset();
         TempDir dir;
         QSettings settings(dir.file("tavlin.conf"), QSettings::IniFormat);
         FakeClock clock;
         QUrl opened;
-        AppUpdater::Environment env{server.address(), QString::fromLatin1(signer.publicKey()), "2.0.0", true,
+        AppUpdater::Environment env{address, QString::fromLatin1(signer.publicKey()), "2.0.0", true,
                                     [] { return QStringLiteral("uk"); }, [&](const QUrl& url) { opened = url; }};
         AppUpdater updater(env, settings, clock);
-        ASSERT_TRUE(updater.isSupported()) << c.name;
+        ASSERT_TRUE(updater.isSupported());
         updater.start();
         EXPECT_TRUE(updater.canCheckForUpdates());
         EXPECT_FALSE(updater.automaticallyChecks()) << "off until the user opts in";
-        int checks = 0;
-        QObject::connect(&updater, &AppUpdater::checked, [&] { ++checks; });
+        std::vector<Outcome> answers;
+        QObject::connect(&updater, &AppUpdater::answered, [&](Outcome outcome) { answers.push_back(outcome); });
         updater.checkForUpdates();
-        ASSERT_TRUE(waitFor([&] { return checks == 1; })) << c.name;
-        EXPECT_TRUE(server.request.startsWith("GET /feed?lang=uk ")) << server.request.toStdString();
-        EXPECT_EQ(updater.updateWaiting(), c.expectWaiting) << c.name;
+        ASSERT_TRUE(waitFor([&] { return !answers.empty(); }));
+        EXPECT_EQ(answers, std::vector<Outcome>{c.expected});
+        EXPECT_EQ(updater.outcome(), c.expected);
+        if (server) {
+            EXPECT_TRUE(server->request.startsWith("GET /feed?lang=uk ")) << server->request.toStdString();
+        }
+        EXPECT_EQ(updater.updateWaiting(), c.expected == Outcome::newer);
         updater.showUpdate();
-        EXPECT_EQ(opened.isValid(), c.expectWaiting) << c.name;
+        EXPECT_EQ(opened.isValid(), c.expected == Outcome::newer);
         EXPECT_FALSE(updater.updateWaiting());
     }
+}
+
+TEST(AppUpdater, TheDownloadIsCutAtTheCapAndAtTheDeadline)
+{
+    using Mode = FeedServer::Mode;
+    const Mode modes[] = {Mode::endless, Mode::announced, Mode::silent};
+    for (const Mode mode : modes) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        Signer signer;
+        FeedServer server(signer.sign(body), mode);
+        TempDir dir;
+        QSettings settings(dir.file("tavlin.conf"), QSettings::IniFormat);
+        FakeClock clock;
+        AppUpdater updater({server.address(), QString::fromLatin1(signer.publicKey()), "2.0.0", true, {}, {}},
+                           settings, clock);
+        updater.start();
+        std::optional<AppUpdater::Outcome> answer;
+        QObject::connect(&updater, &AppUpdater::answered, [&](AppUpdater::Outcome outcome) { answer = outcome; });
+        updater.checkForUpdates();
+        if (mode == Mode::silent) {
+            ASSERT_TRUE(waitFor([&] { return !server.request.isEmpty(); }));
+            clock.advance(29.0, 1000);
+            EXPECT_FALSE(answer) << "still waiting before the deadline";
+            clock.advance(1.5, 500);
+        }
+        ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer, AppUpdater::Outcome::couldNotCheck);
+        EXPECT_LT(server.sent, 4 * 1024 * 1024) << "cut while it was read";
+    }
+}
+
+TEST(AppUpdater, EveryCheckTheUserAsksForIsAnswered)
+{
+    Signer signer;
+    FeedServer server(signer.sign(body));
+    TempDir dir;
+    QSettings settings(dir.file("tavlin.conf"), QSettings::IniFormat);
+    settings.setValue("updates.automaticallyChecks", true);
+    FakeClock clock;
+    AppUpdater updater({server.address(), QString::fromLatin1(signer.publicKey()), "2.0.0", true, {}, {}}, settings, clock);
+    std::vector<AppUpdater::Outcome> answers;
+    QObject::connect(&updater, &AppUpdater::answered, [&](AppUpdater::Outcome outcome) { answers.push_back(outcome); });
+    updater.start(); // the check at launch is under way
+    updater.checkForUpdates();
+    ASSERT_TRUE(waitFor([&] { return !answers.empty(); })) << "answered when the running check ends";
+    EXPECT_EQ(answers, std::vector<AppUpdater::Outcome>{AppUpdater::Outcome::newer});
+
+    AppUpdater unsupported({"", "", "2.0.0", true, {}, {}}, settings, clock);
+    std::vector<AppUpdater::Outcome> none;
+    QObject::connect(&unsupported, &AppUpdater::answered, [&](AppUpdater::Outcome outcome) { none.push_back(outcome); });
+    unsupported.start();
+    unsupported.checkForUpdates();
+    EXPECT_EQ(none, std::vector<AppUpdater::Outcome>{AppUpdater::Outcome::couldNotCheck});
 }
 
 TEST(AppUpdater, SupportedOnlyWithFeedKeyAndInstallation)

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unicode/timezone.h>
 
 using namespace tavlin;
 
@@ -85,17 +84,47 @@ TEST(Texts, LengthsClockAndSentences)
         EXPECT_EQ(s(Texts::clock(c.seconds)), c.text) << c.seconds;
 }
 
+// The system's zone as the process sees it; the previous value comes back at the end.
+class ZoneScope {
+public:
+    ZoneScope() : previous_(qEnvironmentVariable("TZ")), had_(qEnvironmentVariableIsSet("TZ")) {}
+    ~ZoneScope()
+    {
+        if (had_)
+            qputenv("TZ", previous_.toUtf8());
+        else
+            qunsetenv("TZ");
+    }
+    void set(const char* zone) { qputenv("TZ", zone); }
+
+private:
+    QString previous_;
+    bool had_;
+};
+
 TEST(Texts, TimeOfDayFollowsTheInterfaceLanguage)
 {
-    icu::TimeZone* previous = icu::TimeZone::createDefault();
-    icu::TimeZone::adoptDefault(icu::TimeZone::createTimeZone("UTC"));
+    ZoneScope zone;
+    zone.set("UTC");
     const Date afternoon = 1'800'000'000.0 - std::fmod(1'800'000'000.0, 86400.0) + 15 * 3600 + 4 * 60;
     Translations::install("en");
     const std::string en = s(Texts::time(afternoon));
     Translations::install("uk");
     const std::string uk = s(Texts::time(afternoon));
-    icu::TimeZone::adoptDefault(previous);
     EXPECT_NE(en.find("3:04"), std::string::npos) << en;
     EXPECT_NE(en.find("PM"), std::string::npos) << en << ": twelve-hour clock in English";
     EXPECT_EQ(uk, "15:04");
+}
+
+TEST(Texts, TimeOfDayFollowsAChangeOfTheSystemZone)
+{
+    ZoneScope zone;
+    Translations::install("uk");
+    const Date morning = 1'800'000'000.0 - std::fmod(1'800'000'000.0, 86400.0) + 8 * 3600; // 08:00 UTC in January
+    const std::pair<const char*, const char*> cases[] = {
+        {"Europe/Kyiv", "10:00"}, {"America/New_York", "03:00"}, {"UTC", "08:00"}, {"Asia/Kolkata", "13:30"}};
+    for (const auto& [name, expected] : cases) {
+        zone.set(name);
+        EXPECT_EQ(s(Texts::time(morning)), expected) << name;
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -17,8 +18,17 @@ int main(int argc, char** argv)
     tavlin::PowerAssertion display(tavlin::PowerAssertion::Type::preventUserIdleDisplaySleep,
                                    QStringLiteral("Tavlin: display stays on"), QDBusConnection::systemBus(),
                                    QDBusConnection::sessionBus());
-    const bool held = !system.hold() && !display.hold();
-    std::printf("%s\n", held ? "held" : "failed");
-    std::fflush(stdout);
+    system.set(true);
+    display.set(true);
+    // Held once every call has its answer.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (system.callsInFlight() + display.callsInFlight() > 0)
+            return;
+        poll.stop();
+        std::printf("%s\n", system.isHeld() && display.isHeld() ? "held" : "failed");
+        std::fflush(stdout);
+    });
+    poll.start(10);
     return app.exec();
 }

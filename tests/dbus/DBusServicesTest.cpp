@@ -4,7 +4,10 @@
 #include "desktop/PowerAssertion.h"
 #include "SleepWatcher.h"
 
+#include <qcoro/qcorotask.h>
+
 #include <QCoreApplication>
+#include <QDBusError>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -118,9 +121,11 @@ TEST_F(DBusServices, SystemAssertionTakesEveryIdleLockOnceAndReleasesThem)
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
     PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: Mac stays awake", system, session);
-    EXPECT_EQ(assertion.hold(), std::nullopt);
-    EXPECT_EQ(assertion.hold(), std::nullopt) << "a second hold takes nothing";
+    EXPECT_EQ(QCoro::waitFor(assertion.hold()), std::nullopt);
+    ASSERT_TRUE(eventually([&] { return assertion.callsInFlight() == 0; }));
+    EXPECT_EQ(QCoro::waitFor(assertion.hold()), std::nullopt) << "a second hold takes nothing";
     EXPECT_TRUE(assertion.set(true));
+    EXPECT_EQ(assertion.callsInFlight(), 0);
     EXPECT_EQ(logindLocks(system), std::vector<Lock>{idle}) << "an idle lock, never a sleep lock";
     EXPECT_EQ(sessionLocks(session), (std::vector<SessionLock>{gnome, powerManagement}));
 
@@ -136,6 +141,11 @@ TEST_F(DBusServices, DisplayAssertionUsesTheScreenSaver)
     QDBusConnection session = buses.session();
     {
         PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: display stays on", system, session);
+        int changes = 0;
+        display.setOnChanged([&] { ++changes; });
+        display.set(true);
+        ASSERT_TRUE(eventually([&] { return display.isHeld(); })) << "held once the answer is in";
+        EXPECT_EQ(changes, 1);
         EXPECT_TRUE(display.set(true));
         EXPECT_EQ(sessionLocks(session), std::vector<SessionLock>{screenSaver});
     }
@@ -147,15 +157,93 @@ TEST_F(DBusServices, HoldFailsOnlyWhenNoLockAtAllCouldBeTaken)
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
     PowerAssertion nothing(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: Mac stays awake", system, session);
-    const auto error = nothing.hold();
+    const auto error = QCoro::waitFor(nothing.hold());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, "Tavlin.Assertion");
     EXPECT_NE(error->code, 0);
     EXPECT_FALSE(nothing.isHeld());
 
     startLogind(); // logind alone is enough
-    EXPECT_EQ(nothing.hold(), std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(nothing.hold()), std::nullopt);
     EXPECT_EQ(logindLocks(system), std::vector<Lock>{idle});
+}
+
+namespace {
+
+uint hungCount(QDBusConnection bus, const char* method)
+{
+    const QDBusReply<uint> reply =
+        bus.call(QDBusMessage::createMethodCall("org.tavlin.Hung", "/org/tavlin/Hung", "org.tavlin.Hung", method));
+    return reply.isValid() ? reply.value() : 9999;
+}
+
+} // namespace
+
+TEST_F(DBusServices, AHungScreenSaverCostsNothingAndIsAskedAgainOnlyOnceItsCallEnded)
+{
+    ASSERT_TRUE(buses.startService({python, TAVLIN_HUNG_SERVICE}, "org.tavlin.Hung", false));
+    QDBusConnection system = buses.system();
+    QDBusConnection session = buses.session();
+    PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: display stays on", system,
+                           session, 300);
+    int changes = 0;
+    display.setOnChanged([&] { ++changes; });
+
+    EXPECT_FALSE(display.set(true));
+    EXPECT_EQ(display.callsInFlight(), 1) << "the call is under way when set() returns";
+    for (int tick = 0; tick < 5; ++tick) {
+        EXPECT_FALSE(display.set(true));
+        QCoreApplication::processEvents();
+    }
+    // Our queries travel on the same connection, so they come after every call sent before.
+    EXPECT_EQ(hungCount(session, "Calls"), 1u) << "one call in flight, however often it is wanted";
+
+    ASSERT_TRUE(eventually([&] { return display.callsInFlight() == 0; })) << "the call's time-out ends it";
+    EXPECT_FALSE(display.isHeld());
+    display.set(true);
+    EXPECT_EQ(hungCount(session, "Calls"), 2u) << "asked again on a later tick";
+    ASSERT_TRUE(eventually([&] { return display.callsInFlight() == 0; }));
+
+    // A slow answer that comes within the time-out is used, and told.
+    PowerAssertion patient(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: display stays on", system,
+                           session, 20000);
+    patient.setOnChanged([&] { ++changes; });
+    EXPECT_FALSE(patient.set(true));
+    EXPECT_EQ(hungCount(session, "Calls"), 3u);
+    QDBusMessage answer = QDBusMessage::createMethodCall("org.tavlin.Hung", "/org/tavlin/Hung", "org.tavlin.Hung", "Answer");
+    ASSERT_EQ(session.call(answer).type(), QDBusMessage::ReplyMessage);
+    ASSERT_TRUE(eventually([&] { return patient.isHeld(); }));
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(display.isHeld()) << "an answer after the time-out is not taken";
+    EXPECT_FALSE(patient.set(false));
+    EXPECT_TRUE(eventually([&] { return hungCount(session, "Released") == 1; }));
+
+    PowerAssertion another(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: display stays on", system,
+                           session, 200);
+    const auto error = QCoro::waitFor(another.hold());
+    ASSERT_TRUE(error) << "nothing answered within the time-out";
+    EXPECT_EQ(error->code, int(QDBusError::NoReply));
+}
+
+TEST_F(DBusServices, HoldAnswersWithTheFirstLockAndHandsBackLateOnesNoLongerWanted)
+{
+    startLogind();
+    ASSERT_TRUE(buses.startService({python, TAVLIN_HUNG_SERVICE}, "org.tavlin.Hung", false));
+    QDBusConnection system = buses.system();
+    QDBusConnection session = buses.session();
+    PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: Mac stays awake", system,
+                             session, 20000);
+    EXPECT_EQ(QCoro::waitFor(assertion.hold()), std::nullopt) << "logind answered";
+    EXPECT_TRUE(assertion.isHeld());
+    EXPECT_EQ(assertion.callsInFlight(), 2) << "GNOME's and PowerManagement's calls are still under way";
+    EXPECT_EQ(logindLocks(system), std::vector<Lock>{idle});
+
+    EXPECT_FALSE(assertion.set(false));
+    EXPECT_TRUE(eventually([&] { return logindLocks(system).empty(); }));
+    QDBusMessage answer = QDBusMessage::createMethodCall("org.tavlin.Hung", "/org/tavlin/Hung", "org.tavlin.Hung", "Answer");
+    ASSERT_EQ(session.call(answer).type(), QDBusMessage::ReplyMessage);
+    EXPECT_TRUE(eventually([&] { return hungCount(session, "Released") == 2; })) << "late cookies go straight back";
+    EXPECT_FALSE(assertion.isHeld());
 }
 
 TEST_F(DBusServices, LocksEndWhenTheHolderDies)
@@ -176,18 +264,24 @@ TEST_F(DBusServices, LocksEndWhenTheHolderDies)
     EXPECT_TRUE(eventually([&] { return logindLocks(system).empty() && sessionLocks(session).empty(); }));
 }
 
-TEST_F(DBusServices, NotificationsAreSentWithTheirFieldsAndOnlyWhileAServerAnswers)
+TEST_F(DBusServices, NotificationsFollowTheServerAndCarryTheirFields)
 {
     QDBusConnection session = buses.session();
-    Notifier absent(session, true, "app.tavlin");
-    absent.setUp();
-    eventually([&] { return true; });
-    EXPECT_EQ(absent.state(), Notifier::State::unavailable);
-
-    ASSERT_TRUE(buses.startService({python, "-m", "dbusmock", "--template", "notification_daemon"},
-                                   "org.freedesktop.Notifications", false));
     Notifier notifier(session, true, "app.tavlin");
     notifier.setUp();
+    const auto settled = [&] { // a refresh's question has had its answer
+        QDBusMessage ping = QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                           "org.freedesktop.DBus", "GetId");
+        session.call(ping);
+        for (int round = 0; round < 3; ++round)
+            QCoreApplication::processEvents();
+    };
+    settled();
+    EXPECT_EQ(notifier.state(), Notifier::State::unavailable) << "no server yet";
+
+    // The desktop's server starts after us, as at a login that races the desktop.
+    const QStringList server{python, "-m", "dbusmock", "--template", "notification_daemon"};
+    ASSERT_TRUE(buses.startService(server, "org.freedesktop.Notifications", false));
     ASSERT_TRUE(eventually([&] { return notifier.state() == Notifier::State::allowed; }));
     notifier.post("Mac знову може заснути", "Час сеансу минув.");
     notifier.post("Mac знову може заснути", "Час сеансу минув.");
@@ -211,6 +305,7 @@ TEST_F(DBusServices, NotificationsAreSentWithTheirFieldsAndOnlyWhileAServerAnswe
             if (args.size() == 8) {
                 EXPECT_EQ(args[0].toString(), "Tavlin");
                 EXPECT_EQ(args[1].toUInt(), 0u) << "every post is a new notification";
+                EXPECT_EQ(args[2].toString(), "tavlin") << "the installed icon's name";
                 EXPECT_EQ(args[3].toString(), QString::fromUtf8("Mac знову може заснути"));
                 EXPECT_EQ(args[4].toString(), QString::fromUtf8("Час сеансу минув."));
                 ++count;
@@ -220,9 +315,29 @@ TEST_F(DBusServices, NotificationsAreSentWithTheirFieldsAndOnlyWhileAServerAnswe
         return count == 2;
     }));
 
+    // The server goes away and comes back.
+    ASSERT_TRUE(buses.stopService("org.freedesktop.Notifications", false));
+    ASSERT_TRUE(eventually([&] { return notifier.state() == Notifier::State::unavailable; }));
+    ASSERT_TRUE(buses.startService(server, "org.freedesktop.Notifications", false));
+    ASSERT_TRUE(eventually([&] { return notifier.state() == Notifier::State::allowed; }));
+
     Notifier notInstalled(session, false, "app.tavlin");
     notInstalled.setUp();
     EXPECT_EQ(notInstalled.state(), Notifier::State::unavailable) << "a copy that is not installed";
+}
+
+TEST_F(DBusServices, AHungNotificationServerIsAskedOnceAtATime)
+{
+    ASSERT_TRUE(buses.startService({python, TAVLIN_HUNG_SERVICE}, "org.tavlin.Hung", false));
+    QDBusConnection session = buses.session();
+    Notifier notifier(session, true, "app.tavlin", 300);
+    notifier.setUp();
+    for (int poll = 0; poll < 5; ++poll) // the Permissions pane polls
+        notifier.refresh();
+    EXPECT_EQ(hungCount(session, "Calls"), 1u);
+    EXPECT_EQ(notifier.state(), Notifier::State::unavailable);
+    // Once the question timed out, the next refresh asks again (the polls above asked for that).
+    EXPECT_TRUE(eventually([&] { return hungCount(session, "Calls") == 2u; }));
 }
 
 TEST_F(DBusServices, SleepAndWakeFromLogind)

@@ -70,6 +70,7 @@ bool PrivateBuses::startService(const QStringList& arguments, const QString& bus
     if (!process->waitForStarted(5000))
         return false;
     services_.push_back(std::move(process));
+    serviceNames_.push_back(busName);
     QDBusConnection bus = onSystemBus ? system(QStringLiteral("watch")) : session(QStringLiteral("watch"));
     QElapsedTimer watchdog;
     watchdog.start();
@@ -77,6 +78,32 @@ bool PrivateBuses::startService(const QStringList& arguments, const QString& bus
         if (bus.interface()->isServiceRegistered(busName))
             return true;
         QThread::msleep(10);
+    }
+    return false;
+}
+
+} // namespace tavlin::testing
+
+namespace tavlin::testing {
+
+bool PrivateBuses::stopService(const QString& busName, bool onSystemBus)
+{
+    for (std::size_t i = 0; i < serviceNames_.size(); ++i) {
+        if (serviceNames_[i] != busName)
+            continue;
+        services_[i]->kill();
+        services_[i]->waitForFinished(5000);
+        services_.erase(services_.begin() + static_cast<std::ptrdiff_t>(i));
+        serviceNames_.erase(serviceNames_.begin() + static_cast<std::ptrdiff_t>(i));
+        QDBusConnection bus = onSystemBus ? system(QStringLiteral("watch")) : session(QStringLiteral("watch"));
+        QElapsedTimer watchdog;
+        watchdog.start();
+        while (watchdog.elapsed() < 10000) {
+            if (!bus.interface()->isServiceRegistered(busName))
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
     }
     return false;
 }

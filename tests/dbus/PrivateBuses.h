@@ -25,6 +25,8 @@ public:
 
     // Starts a service (dbusmock or a script of ours) and waits until `busName` is on its bus.
     bool startService(const QStringList& arguments, const QString& busName, bool onSystemBus);
+    // Ends the service started for `busName` and waits until the name is gone.
+    bool stopService(const QString& busName, bool onSystemBus);
 
     // The environment a child process needs to find both buses.
     QProcessEnvironment environment() const;
@@ -37,6 +39,7 @@ private:
     QString systemAddress_;
     QString sessionAddress_;
     std::vector<std::unique_ptr<QProcess>> services_;
+    std::vector<QString> serviceNames_; // the bus name each of services_ was started for
     QString prefix_;
     QStringList names_;
 };
