@@ -12,7 +12,10 @@
 
 #include <qcoro/qcorodbuspendingcall.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tavlin {
 

@@ -93,11 +93,10 @@ void Listener::acceptOne(int listening)
     std::shared_ptr<Client> client;
     // One user's connections stay far below the descriptor limit, so that a flood from one user
     // can never lock out another.
-    if (uid && perUser_[*uid] < limits_.perUser)
+    const auto held = uid ? perUser_.find(*uid) : perUser_.end();
+    if (uid && (held == perUser_.end() || held->second < limits_.perUser))
         client = service_->accept(*uid);
     if (!client) {
-        if (uid && perUser_[*uid] == 0)
-            perUser_.erase(*uid);
         ::close(fd);
         return;
     }

@@ -41,16 +41,17 @@ private:
 
 } // namespace
 
-SleepSwitch::SleepSwitch(std::string root, std::string systemctl, Via via)
-    : root_(std::move(root)), systemctl_(std::move(systemctl)), via_(via), power_(root_)
+SleepSwitch::SleepSwitch(std::string root, std::string systemctl, std::optional<std::string> manager)
+    : root_(std::move(root)), systemctl_(std::move(systemctl)),
+      manager_(manager.value_or(root_ == "/" ? "unix:path=/run/systemd/private" : "")), power_(root_)
 {
 }
 
 std::optional<UnitManager> SleepSwitch::manager() const
 {
-    if (root_ != "/" || via_ != Via::managerOrTool)
+    if (manager_.empty())
         return std::nullopt;
-    return UnitManager::connect();
+    return UnitManager::connect(manager_);
 }
 
 bool SleepSwitch::managerSees(const UnitManager& manager, const std::vector<std::string>& units, bool masked) const

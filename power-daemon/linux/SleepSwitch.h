@@ -14,11 +14,11 @@ namespace tavlin {
 // with the boot, so a restart always gives sleep back.
 class SleepSwitch {
 public:
-    // On "/", the masks are made by systemd's manager directly when it answers, else by the tool;
-    // `root` other than "/" runs the tool offline on that tree (for tests).
-    enum class Via { managerOrTool, tool };
+    // The masks are made by systemd's manager at `manager` (by default its private socket on "/",
+    // none on other roots; empty for none) when it answers, else by the tool. `root` other than
+    // "/" runs the tool offline on that tree, and reads the unit files there (for tests).
     explicit SleepSwitch(std::string root = "/", std::string systemctl = "/usr/bin/systemctl",
-                         Via via = Via::managerOrTool);
+                         std::optional<std::string> manager = std::nullopt);
 
     static const std::vector<std::string>& targets();
 
@@ -44,7 +44,7 @@ private:
 
     std::string root_;
     std::string systemctl_;
-    Via via_;
+    std::string manager_;
     SystemPower power_;
 };
 

@@ -48,7 +48,7 @@ bool UnitManager::changeMasks(const char* method, const std::vector<std::string>
     bool ok = sd_bus_message_append_strv(call, names.data()) >= 0 && sd_bus_message_append(call, "b", 1) >= 0
         && (!withForce || sd_bus_message_append(call, "b", 0) >= 0);
     sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{}; // SD_BUS_ERROR_NULL, without its C compound literal
     ok = ok && sd_bus_call(bus_, call, 0, &error, &reply) >= 0;
     sd_bus_error_free(&error);
     sd_bus_message_unref(reply);
@@ -70,7 +70,7 @@ bool UnitManager::unmaskRuntime(const std::vector<std::string>& units) const
 std::optional<std::string> UnitManager::loadState(const std::string& unit, bool load) const
 {
     sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{}; // SD_BUS_ERROR_NULL, without its C compound literal
     const int got = sd_bus_call_method(bus_, destination, managerPath, managerInterface, load ? "LoadUnit" : "GetUnit",
                                        &error, &reply, "s", unit.c_str());
     sd_bus_error_free(&error);
@@ -91,7 +91,7 @@ std::optional<std::string> UnitManager::loadState(const std::string& unit, bool 
 
 bool UnitManager::reload() const
 {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{}; // SD_BUS_ERROR_NULL, without its C compound literal
     const int got = sd_bus_call_method(bus_, destination, managerPath, managerInterface, "Reload", &error, nullptr, "");
     sd_bus_error_free(&error);
     return got >= 0;

@@ -12,8 +12,9 @@ namespace tavlin {
 // without a systemctl process and without a reload of every unit each time.
 class UnitManager {
 public:
-    // Absent when the manager cannot be reached.
-    static std::optional<UnitManager> connect(const std::string& address = "unix:path=/run/systemd/private");
+    // A direct connection (no bus in between, as systemctl has as root); absent when the manager
+    // cannot be reached.
+    static std::optional<UnitManager> connect(const std::string& address);
     ~UnitManager();
     UnitManager(UnitManager&& other) noexcept;
     UnitManager& operator=(UnitManager&&) = delete;

@@ -468,7 +468,6 @@ TEST(ServiceManager, NothingOfOursIsTakenForTheOldServiceUnderTheRealSystemctl)
     ASSERT_EQ(sys.run({"enable", "app.tavlin.power.service"}), 0);
     await(manager->reload());
     EXPECT_TRUE(manager->legacyInstalled());
-    ASSERT_EQ(await(manager->disable()), std::nullopt);
     EXPECT_EQ(await(manager->enable()), ServiceFailure::legacyService());
     EXPECT_EQ(await(admin.run(manager->legacyRemoval())), std::nullopt);
     await(manager->reload());
@@ -476,8 +475,7 @@ TEST(ServiceManager, NothingOfOursIsTakenForTheOldServiceUnderTheRealSystemctl)
     EXPECT_FALSE(exists(legacyUnit));
     EXPECT_FALSE(exists(sys.at("usr/local/libexec/app.tavlin.power")));
     EXPECT_FALSE(exists(sys.at("etc/systemd/system/multi-user.target.wants/app.tavlin.power.service")));
-    EXPECT_TRUE(exists(ourSocket) && exists(ourService));
-    EXPECT_EQ(await(manager->enable()), std::nullopt);
+    EXPECT_TRUE(exists(ourSocket) && exists(ourService) && exists(wants)) << "our socket stays enabled";
     EXPECT_EQ(manager->state(), S::enabled);
 }
 

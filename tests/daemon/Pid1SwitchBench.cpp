@@ -44,8 +44,8 @@ int main(int argc, char** argv)
         return ok ? 0 : 2;
     }
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 20;
-    for (const auto via : {SleepSwitch::Via::tool, SleepSwitch::Via::managerOrTool}) {
-        const SleepSwitch sleepSwitch("/", "/usr/bin/systemctl", via);
+    for (const bool tool : {true, false}) {
+        const SleepSwitch sleepSwitch("/", "/usr/bin/systemctl", tool ? std::optional<std::string>("") : std::nullopt);
         std::vector<double> off, on;
         for (int i = 0; i < rounds; ++i) {
             auto t = Clock::now();
@@ -61,7 +61,6 @@ int main(int argc, char** argv)
             }
             on.push_back(millisecondsSince(t));
         }
-        const bool tool = via == SleepSwitch::Via::tool;
         print(tool ? "systemctl: switch-off" : "manager: switch-off", off);
         print(tool ? "systemctl: switch-on" : "manager: switch-on", on);
     }

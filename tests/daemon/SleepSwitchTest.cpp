@@ -1,4 +1,5 @@
 #include "FixtureRoot.h"
+#include "ManagerStandIn.h"
 #include "SleepSwitch.h"
 
 #include "ipc/SystemPower.h"
@@ -12,6 +13,7 @@
 
 using namespace tavlin;
 using tavlin::testing::FixtureRoot;
+using tavlin::testing::ManagerStandIn;
 
 TEST(SleepSwitch, Arguments)
 {
@@ -79,8 +81,72 @@ TEST(SleepSwitch, TheToolSeesOnlyPath)
     EXPECT_EQ(all.find("HOME="), std::string::npos);
 }
 
-TEST(SleepSwitch, ManagerThatCannotBeReachedLeavesTheTool)
+
+TEST(SleepSwitch, ThroughTheManagerTheMasksAreInEffectBeforeItAnswers)
+{
+    struct Case {
+        const char* name;
+        bool loadedBefore;   // the targets were in the manager's memory before the switch-off
+        bool reloadWorks;
+        bool switchedOff;
+        int reloadsToSwitchOff;
+    };
+    const Case cases[] = {
+        {"targets not in memory: no reload", false, true, true, 0},
+        {"targets in memory: one reload", true, true, true, 1},
+        {"a manager that keeps the old state: refused and undone", true, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FixtureRoot root;
+        root.installSleepTargets();
+        ManagerStandIn manager(root.str());
+        if (c.loadedBefore) {
+            for (const std::string& target : SleepSwitch::targets())
+                manager.load(target);
+        }
+        if (!c.reloadWorks)
+            manager.breakReload();
+        // No tool at all: everything goes through the manager.
+        const SleepSwitch sleepSwitch(root.str(), "/nonexistent/systemctl", manager.address());
+        const SystemPower power(root.str());
+        EXPECT_EQ(sleepSwitch.disable().has_value(), c.switchedOff);
+        EXPECT_EQ(manager.reloads(), c.reloadsToSwitchOff);
+        for (const std::string& target : SleepSwitch::targets()) {
+            EXPECT_EQ(power.unitMaskedAtRuntime(target), c.switchedOff) << target;
+            if (c.switchedOff) {
+                EXPECT_EQ(manager.state(target), "masked") << target;
+            }
+        }
+        if (!c.switchedOff)
+            continue;
+        EXPECT_TRUE(sleepSwitch.enable());
+        for (const std::string& target : SleepSwitch::targets()) {
+            EXPECT_EQ(power.unitMaskedAtRuntime(target), false) << target;
+            EXPECT_EQ(manager.state(target), "loaded") << target;
+        }
+    }
+}
+
+TEST(SleepSwitch, ManagerThatRefusesOneTargetLeavesNoMaskOfOurs)
 {
     FixtureRoot root;
-    EXPECT_FALSE(UnitManager::connect("unix:path=" + (root.path() / "no-manager").string()).has_value());
+    root.installSleepTargets();
+    root.write("run/systemd/system/hibernate.target", "[Unit]\nDescription=admin\n");
+    ManagerStandIn manager(root.str());
+    const SleepSwitch sleepSwitch(root.str(), "/nonexistent/systemctl", manager.address());
+    EXPECT_FALSE(sleepSwitch.disable().has_value());
+    for (const std::string& target : SleepSwitch::targets())
+        EXPECT_EQ(SystemPower(root.str()).unitMaskedAtRuntime(target), false) << target;
+}
+
+TEST(SleepSwitch, UnreachableManagerFallsBackToTheTool)
+{
+    FixtureRoot root;
+    root.installSleepTargets();
+    const SleepSwitch sleepSwitch(root.str(), "/usr/bin/systemctl", "unix:path=" + root.str() + "/no-manager");
+    ASSERT_TRUE(sleepSwitch.disable().has_value());
+    EXPECT_EQ(SystemPower(root.str()).sleepDisabled(), true);
+    EXPECT_TRUE(sleepSwitch.enable());
+    EXPECT_EQ(SystemPower(root.str()).sleepDisabled(), false);
 }

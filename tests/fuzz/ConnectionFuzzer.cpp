@@ -47,13 +47,21 @@ struct Peer {
     std::uint32_t number = 0;
 };
 
+// One directory for the record of every run, removed when the fuzzer ends.
+struct RecordDirectory {
+    std::string path;
+    RecordDirectory()
+    {
+        char name[] = "/tmp/tavlin-fuzz-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~RecordDirectory() { std::filesystem::remove_all(path); }
+};
+
 const std::string& recordDirectory()
 {
-    static const std::string directory = [] {
-        char name[] = "/tmp/tavlin-fuzz-XXXXXX";
-        return std::string(mkdtemp(name));
-    }();
-    return directory;
+    static const RecordDirectory directory;
+    return directory.path;
 }
 
 void check(bool condition)
