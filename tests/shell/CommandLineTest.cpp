@@ -8,7 +8,9 @@
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -256,4 +258,39 @@ TEST_F(CommandLine, StatusNamesTheOthersWhoKeepTheComputerAwake)
     const Outcome line = status();
     EXPECT_EQ(line.status, 1);
     EXPECT_EQ(line.out.toStdString(), "inactive; others: Firefox (Playing video)\n");
+}
+
+// The readings come from a fixture tree: a laptop low on battery, and sleep masked for good by
+// an administrator.
+TEST_F(CommandLine, RefusalsAndTheOthersOfAFixtureLaptop)
+{
+    const QString root = file(QStringLiteral("root"));
+    const auto write = [&](const QString& path, const QByteArray& value) {
+        QDir().mkpath(QFileInfo(root + path).path());
+        QFile f(root + path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(value + '\n');
+    };
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"type", "Battery"}, {"scope", "System"}, {"present", "1"}, {"capacity", "10"}, {"status", "Discharging"}})
+        write(QStringLiteral("/sys/class/power_supply/BAT0/") + QLatin1String(name), value);
+    write(QStringLiteral("/sys/class/power_supply/AC/type"), "Mains");
+    write(QStringLiteral("/sys/class/power_supply/AC/online"), "0");
+    QDir().mkpath(root + QStringLiteral("/etc/systemd/system"));
+    ASSERT_EQ(::symlink("/dev/null", (root + QStringLiteral("/etc/systemd/system/sleep.target")).toUtf8().constData()), 0);
+    qputenv("TAVLIN_SYSTEM_ROOT", root.toUtf8());
+    const std::unique_ptr<void, void (*)(void*)> unset(&desktop, [](void*) { qunsetenv("TAVLIN_SYSTEM_ROOT"); });
+    startTavlin(QStringLiteral("[General]\nsession.closedLid=false\nbattery.stopBelow=20\n"));
+
+    const Outcome started = run({QStringLiteral("--start")});
+    EXPECT_EQ(started.status, 3);
+    EXPECT_EQ(started.err.toStdString(), "Charge at 20% or less\n"
+                                         "A session will not start on battery. Connect power or change the threshold in Settings.\n");
+    const Outcome held = run({QStringLiteral("--while"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("echo ran")});
+    EXPECT_EQ(held.status, 3);
+    EXPECT_TRUE(held.out.isEmpty()) << "a refused --while runs nothing";
+    const Outcome line = status();
+    EXPECT_EQ(line.status, 1);
+    EXPECT_EQ(line.out.toStdString(), "inactive; problem: Charge at 20% or less; others: an administrator (a mask in /etc)\n");
 }
