@@ -167,6 +167,34 @@ TEST_F(SessionServiceTest, HoldersShareASessionThatEndsWithTheLastOfThem)
     EXPECT_EQ(engine().lastStop()->reason, StopReason::manual);
 }
 
+TEST_F(SessionServiceTest, HoldsThatArriveWhileTheSessionStartsJoinIt)
+{
+    engine();
+    system->manual = true; // the system's locks answer when the test says so
+    const auto send = [&](const QString& caller) {
+        QDBusMessage message = QDBusMessage::createMethodCall(buses.session(QStringLiteral("service")).baseService(),
+                                                              QStringLiteral("/app/tavlin/Session"),
+                                                              QStringLiteral("app.tavlin.Session1"), QStringLiteral("Hold"));
+        return buses.session(caller).asyncCall(message);
+    };
+    QDBusPendingCall first = send(QStringLiteral("a"));
+    ASSERT_TRUE(until([&] { return system->pending.size() == 1; }));
+    QDBusPendingCall second = send(QStringLiteral("b"));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(second.isFinished()) << "the second waits for the first one's start";
+    EXPECT_EQ(system->pending.size(), 1u);
+    system->answer(true);
+    ASSERT_TRUE(until([&] { return first.isFinished() && second.isFinished(); }, &clock));
+    for (const QDBusPendingCall& call : {first, second})
+        EXPECT_EQ(call.reply().arguments().value(0).toInt(), 0) << call.reply().errorMessage().toStdString();
+    EXPECT_TRUE(engine().isActive());
+    call(QStringLiteral("a"), QStringLiteral("Release"));
+    EXPECT_TRUE(engine().isActive());
+    call(QStringLiteral("b"), QStringLiteral("Release"));
+    EXPECT_TRUE(until([&] { return !engine().isActive(); }, &clock));
+}
+
 TEST_F(SessionServiceTest, AHolderJoiningTheUsersSessionLeavesItRunning)
 {
     engine().start(std::optional<Date>());
