@@ -1,0 +1,104 @@
+# Helpers for tests that run inside a box (box.sh): sourced, never run. A test calls
+# box_boot once; the box is stopped when the test exits, whatever the outcome.
+
+box_script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/box.sh
+box_name=
+failures=0
+
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+# check DESCRIPTION COMMAND...: the command's success is the check's.
+check() { local what=$1; shift; if "$@"; then pass "$what"; else fail "$what"; fi; }
+finish() {
+    if ((failures)); then
+        echo "$failures check(s) failed; the box's journal ends:" >&2
+        in_box journalctl -b --no-pager -n 40 >&2
+        exit 1
+    fi
+    echo "all checks passed"
+}
+# A client that went away must fail its check, not end the test.
+trap '' PIPE
+
+box_boot() {
+    # A machine where the box cannot boot fails the test loudly: the checks below are the only
+    # ones against a real init.
+    if [[ $(id -u) -ne 0 ]]; then echo "FAIL: the box tests need root" >&2; exit 1; fi
+    box_name="$1-$$"
+    trap 'bash "$box_script" stop "$box_name"' EXIT
+    if ! bash "$box_script" start "$box_name" >/dev/null; then
+        echo "FAIL: the box did not boot (see above); no test against a real systemd ran" >&2
+        exit 1
+    fi
+}
+
+# In the box, as root.
+in_box() { bash "$box_script" run "$box_name" "$@"; }
+# In the box, as USER, outside any session.
+as_user() { local user=$1; shift; in_box setpriv --reuid="$user" --regid="$user" --init-groups -- "$@"; }
+
+# Polls COMMAND (run here) until it succeeds, for at most SECONDS: for outcomes that come from
+# other processes, never for a time the product fixes.
+wait_for() {
+    local seconds=$1; shift
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# Makes USER the one active session of seat0, through PAM and logind as a login would.
+box_session() {
+    local user=$1
+    in_box id -u "$user" >/dev/null 2>&1 || in_box useradd -m "$user"
+    in_box systemd-run -q --unit="session-of-$user" -p PAMName=login -p User="$user" \
+        -p Environment=XDG_SEAT=seat0 -p Environment=XDG_SESSION_CLASS=user sleep infinity
+    wait_for 10 seat_user_is "$user" || fail "no active seat0 session for $user"
+}
+
+seat_user_is() {
+    local session
+    session=$(in_box loginctl show-seat seat0 -p ActiveSession --value 2>/dev/null) || return 1
+    [[ -n $session ]] && [[ $(in_box loginctl show-session "$session" -p Name --value) == "$1" ]]
+}
+
+sleep_targets=(sleep.target suspend.target hibernate.target hybrid-sleep.target suspend-then-hibernate.target)
+
+# Every sleep target masked at runtime (STATE masked-runtime) or none (STATE free).
+targets_are() {
+    local target state
+    for target in "${sleep_targets[@]}"; do
+        state=$(in_box systemctl is-enabled "$target" 2>/dev/null || true)
+        if [[ $1 == masked-runtime ]]; then [[ $state == masked-runtime ]] || return 1
+        else [[ $state != masked* ]] || return 1; fi
+    done
+}
+
+# Protocol clients held open across steps: client_open ID USER EXECUTABLE starts the probe
+# client (tests/daemon/PowerProbe.cpp) in the box as USER; client_say ID LINE sends one line;
+# both leave the client's answer in $reply. client_close ID ends it.
+declare -A client_in client_out
+client_dir=$(mktemp -d)
+client_open() {
+    local id=$1 user=$2 exe=$3
+    mkfifo "$client_dir/$id.in" "$client_dir/$id.out"
+    as_user "$user" "$exe" /run/app.tavlin.power.sock <"$client_dir/$id.in" >"$client_dir/$id.out" 2>/dev/null &
+    local in out
+    exec {in}>"$client_dir/$id.in" {out}<"$client_dir/$id.out"
+    client_in[$id]=$in client_out[$id]=$out
+    read -r -t 20 reply <&"$out" || reply=silent
+}
+client_say() {
+    echo "$2" >&"${client_in[$1]}"
+    read -r -t 20 reply <&"${client_out[$1]}" || reply=silent
+}
+client_close() {
+    local id=$1
+    local in=${client_in[$id]} out=${client_out[$id]}
+    exec {in}>&- {out}<&-
+    rm -f "$client_dir/$id.in" "$client_dir/$id.out"
+    unset "client_in[$id]" "client_out[$id]"
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
