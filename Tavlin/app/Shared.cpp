@@ -8,6 +8,7 @@
 #include "ipc/PowerIdentity.h"
 #include "ipc/SystemPower.h"
 #include "desktop/PowerAssertion.h"
+#include "power/LogindLid.h"
 #include "power/PowerClient.h"
 #include "power/PowerSource.h"
 #include "power/PowerSourceMonitor.h"
@@ -16,6 +17,7 @@
 
 #include <QDBusConnection>
 #include <QDesktopServices>
+#include <QFileInfo>
 
 namespace tavlin {
 
@@ -40,7 +42,10 @@ ServiceManager& Shared::serviceManager()
         const Installation& installation = Installation::current();
         ServiceManager::Environment env;
         env.service = service();
-        env.unitsDirectory = installation.unitsDirectory();
+        // A copy run from the build tree still knows its own units by the configured prefix.
+        env.prefix = installation.installed()
+            ? installation.prefix
+            : QFileInfo(QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE)).absolutePath().section(QLatin1Char('/'), 0, -2);
         env.installed = installation.installed();
         return new ServiceManager(env, adminScript());
     }();
@@ -100,10 +105,14 @@ SessionController& SessionController::shared()
                                                     QStringLiteral("Tavlin: Mac stays awake"), system, session);
         d.display = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleDisplaySleep,
                                                      QStringLiteral("Tavlin: display stays on"), system, session);
-        d.source = std::make_unique<PowerSource>();
+        // Many laptops show their lid only to logind; it also tells when the lid moves.
+        auto* lid = new LogindLid(system);
+        d.source = std::make_unique<PowerSource>("/", [lid] { return lid->closed(); });
         d.sleepFlag = [] { return SystemPower().sleepDisabled(); };
         auto* made = new SessionController(std::move(d));
         // The events that make the engine look again.
+        lid->setParent(made);
+        QObject::connect(lid, &LogindLid::changed, made, [made] { made->powerSourcesChanged(); });
         new PowerSourceMonitor([made] { made->powerSourcesChanged(); }, made);
         new PowerSourceMonitor([made] { made->thermalChanged(); }, made, "thermal");
         new SleepWatcher(system, [made] { made->willSleep(); }, [made] { made->didWake(); }, made);

@@ -12,7 +12,10 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
         co_return;
     if (!preferences_.closedLid() || session_->lidApplied || applyingLid_ || releasingLid_)
         co_return;
-    service_.refresh();
+    co_await service_.reload();
+    // The read took a turn of the main loop: the session or the setting may be gone.
+    if (!session_ || !preferences_.closedLid() || session_->lidApplied || applyingLid_ || releasingLid_)
+        co_return;
     if (service_.legacyInstalled()) {
         setProblem(Problem::legacyService());
         co_return;
