@@ -32,7 +32,7 @@ QString service()
 
 AdminScript& Shared::adminScript()
 {
-    static AdminScript* script = new AdminScript();
+    static AdminScript* script = new AdminScript(QStringLiteral("/usr/bin/pkexec"), QStringLiteral(TAVLIN_ADMIN_HELPER));
     return *script;
 }
 
