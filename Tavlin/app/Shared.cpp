@@ -89,6 +89,12 @@ AppUpdater& Shared::appUpdater()
     return *updater;
 }
 
+SleepHolders& Shared::sleepHolders()
+{
+    static SleepHolders* holders = new SleepHolders(QDBusConnection::systemBus());
+    return *holders;
+}
+
 SessionController& SessionController::shared()
 {
     static SessionController* engine = [] {
@@ -102,9 +108,9 @@ SessionController& SessionController::shared()
         d.clock = &QtClock::shared();
         d.power = std::make_unique<PowerClient>(QString::fromStdString(PowerIdentity::build().socketPath()), QtClock::shared());
         d.system = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleSystemSleep,
-                                                    QStringLiteral("Tavlin: Mac stays awake"), system, session);
+                                                    PowerAssertion::systemReason(), system, session);
         d.display = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleDisplaySleep,
-                                                     QStringLiteral("Tavlin: display stays on"), system, session);
+                                                     PowerAssertion::displayReason(), system, session);
         // Many laptops show their lid only to logind; it also tells when the lid moves.
         auto* lid = new LogindLid(system);
         d.source = std::make_unique<PowerSource>("/", [lid] { return lid->closed(); });

@@ -6,6 +6,7 @@
 #include "desktop/LoginItem.h"
 #include "desktop/Notifier.h"
 #include "registration/ServiceManager.h"
+#include "power/SleepHolders.h"
 
 namespace tavlin {
 
@@ -18,6 +19,7 @@ Notifier& notifier();
 LoginItem& loginItem();
 InterfaceLanguage& interfaceLanguage();
 AppUpdater& appUpdater();
+SleepHolders& sleepHolders();
 
 } // namespace Shared
 

@@ -21,6 +21,11 @@ class PowerAssertion final : public Assertion {
 public:
     enum class Type { preventUserIdleSystemSleep, preventUserIdleDisplaySleep };
 
+    // The reasons the engine's two assertions give: desktops show them to the user (a logout
+    // dialog naming what holds the machine, `systemd-inhibit --list`).
+    static QString systemReason() { return QStringLiteral("Tavlin: keeping the computer awake"); }
+    static QString displayReason() { return QStringLiteral("Tavlin: keeping the display on"); }
+
     PowerAssertion(Type type, QString name, QDBusConnection system, QDBusConnection session);
     ~PowerAssertion() override;
     PowerAssertion(const PowerAssertion&) = delete;

@@ -4,14 +4,16 @@
 
 namespace tavlin {
 
-// The string table: Ukrainian source texts are the keys and the base language; other languages
-// come from the translations built into the application.
+// The string table: Ukrainian source texts are the keys and the base language. Both languages
+// have a table built into the application: the Ukrainian one holds the Linux wording of the
+// keys that name another system's things, and shows every other key as it stands.
 namespace Translations {
 
 // The languages the application has texts for, base language included.
 QStringList languages();
-// Installs the table for `language` ("uk" needs none). False when there is no such table.
-bool install(const QString& language);
+// Installs the table for `language` from `directory` (the built-in ones by default). False, and
+// the table before stays, when there is no such table.
+bool install(const QString& language, const QString& directory = QStringLiteral(":/i18n"));
 // The language installed last ("uk" before any).
 QString current();
 

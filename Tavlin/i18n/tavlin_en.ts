@@ -77,7 +77,7 @@
     </message>
     <message>
         <source>У цій копії Tavlin немає служби. Відкрийте програму з папки «Програми».</source>
-        <translation>This copy of Tavlin has no service. Install Tavlin and open the installed copy.</translation>
+        <translation>This copy of Tavlin has no service. Install Tavlin from its package and open the installed copy.</translation>
     </message>
     <message>
         <source>macOS не дозволила цю дію.</source>
@@ -133,7 +133,7 @@
     </message>
     <message>
         <source>Відкрити параметри</source>
-        <translation>Open Settings</translation>
+        <translation>Open “Permissions”</translation>
     </message>
     <message>
         <source>Вікно Tavlin</source>
@@ -181,7 +181,19 @@
     </message>
     <message>
         <source>Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть.</source>
-        <translation>Another program or command turned it off. The computer will not sleep until sleep is restored.</translation>
+        <translation>Another program or a “systemctl mask” turned it off. The computer will not sleep until sleep is restored.</translation>
+    </message>
+    <message>
+        <source>Сну заважають: %1.</source>
+        <translation>Keeping it from sleeping: %1.</translation>
+    </message>
+    <message>
+        <source>адміністратор (маска в /etc)</source>
+        <translation>an administrator (a mask in /etc)</translation>
+    </message>
+    <message>
+        <source>інша програма (маска в /run)</source>
+        <translation>another program (a mask in /run)</translation>
     </message>
     <message>
         <source>Кришку закрито</source>
@@ -292,6 +304,14 @@
         <translation>Changing it restarts the countdown</translation>
     </message>
     <message>
+        <source>Сеанс завершився, команда працює далі: %1</source>
+        <translation>The session ended; the command goes on: %1</translation>
+    </message>
+    <message>
+        <source>Tavlin завершив роботу.</source>
+        <translation>Tavlin has quit.</translation>
+    </message>
+    <message>
         <source>Доступне оновлення…</source>
         <translation>Update available…</translation>
     </message>
@@ -306,6 +326,430 @@
     <message>
         <source>Як у системі</source>
         <translation>As in the system</translation>
+    </message>
+    <message>
+        <source>Налаштування…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>⌘,</source>
+        <translation>Ctrl+,</translation>
+    </message>
+    <message>
+        <source>⌘Q</source>
+        <translation>Ctrl+Q</translation>
+    </message>
+    <message>
+        <source>Tavlin: звичайний сон</source>
+        <translation>Tavlin: normal sleep</translation>
+    </message>
+    <message>
+        <source>Tavlin: Mac не засинає</source>
+        <translation>Tavlin: the computer stays awake</translation>
+    </message>
+    <message>
+        <source>Tavlin: Mac не засинає, екран не гасне</source>
+        <translation>Tavlin: the computer stays awake, the display stays on</translation>
+    </message>
+    <message>
+        <source>Tavlin: потрібна ваша увага</source>
+        <translation>Tavlin: needs your attention</translation>
+    </message>
+    <message>
+        <source>Вийти з Tavlin</source>
+        <translation>Quit Tavlin</translation>
+    </message>
+    <message>
+        <source>Відкрити вікно Tavlin</source>
+        <translation>Open the Tavlin Window</translation>
+    </message>
+    <message>
+        <source>Повернути сон і вийти</source>
+        <translation>Restore Sleep and Quit</translation>
+    </message>
+    <message>
+        <source>Агенти й завантаження працюють далі, навіть коли кришку MacBook закрито.</source>
+        <translation>Agents and downloads keep going, even with the laptop’s lid closed.</translation>
+    </message>
+    <message>
+        <source>Порада: закривайте кришку, лише коли MacBook лежить на твердій поверхні, а не в сумці.</source>
+        <translation>Tip: close the lid only when the laptop rests on a hard surface, not in a bag.</translation>
+    </message>
+    <message>
+        <source>Загальні</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Сеанс</source>
+        <translation>Session</translation>
+    </message>
+    <message>
+        <source>Батарея</source>
+        <translation>Battery</translation>
+    </message>
+    <message>
+        <source>Дозволи</source>
+        <translation>Permissions</translation>
+    </message>
+    <message>
+        <source>Про програму</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Запуск</source>
+        <translation>Startup</translation>
+    </message>
+    <message>
+        <source>Відкривати Tavlin під час входу в систему</source>
+        <translation>Open Tavlin at login</translation>
+    </message>
+    <message>
+        <source>Дозволити</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>Дозвольте це в системних параметрах, розділ «Автозапуск і розширення».</source>
+        <translation>Allow it under “Permissions”.</translation>
+    </message>
+    <message>
+        <source>Вмикати сеанс одразу після запуску</source>
+        <translation>Start a session right after launch</translation>
+    </message>
+    <message>
+        <source>Разом з автозапуском Mac не засинатиме від самого входу в систему.</source>
+        <translation>Together with opening at login, the computer stays awake from the moment you log in.</translation>
+    </message>
+    <message>
+        <source>Вигляд</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>Показувати значок у Dock</source>
+        <translation>Show an entry in the taskbar</translation>
+    </message>
+    <message>
+        <source>Без значка в Dock Tavlin доступний у рядку меню.</source>
+        <translation>Without a taskbar entry, Tavlin is in the notification area of the panel.</translation>
+    </message>
+    <message>
+        <source>Показувати в рядку меню, скільки часу залишилось</source>
+        <translation>Show the time left on the panel</translation>
+    </message>
+    <message>
+        <source>Лише для сеансу з обмеженою тривалістю.</source>
+        <translation>Only for a session of limited length.</translation>
+    </message>
+    <message>
+        <source>Сповіщення</source>
+        <translation>Notifications</translation>
+    </message>
+    <message>
+        <source>Повідомляти, коли сеанс завершився сам</source>
+        <translation>Tell me when a session ended by itself</translation>
+    </message>
+    <message>
+        <source>За таймером, через низький заряд, перегрів, відкриту кришку або перехід на батарею.</source>
+        <translation>By the timer, low charge, overheating, an opened lid or a switch to battery.</translation>
+    </message>
+    <message>
+        <source>Повідомляти, скільки Mac працював із закритою кришкою</source>
+        <translation>Tell me how long the computer worked with the lid closed</translation>
+    </message>
+    <message>
+        <source>Сповіщення від Tavlin вимкнено в macOS.</source>
+        <translation>Notifications from Tavlin are turned off in the system.</translation>
+    </message>
+    <message>
+        <source>Мова інтерфейсу</source>
+        <translation>Interface language</translation>
+    </message>
+    <message>
+        <source>За замовчуванням Tavlin показує першу мову зі списку macOS, на яку його перекладено.</source>
+        <translation>By default Tavlin shows the first language of the system’s settings that it is translated into.</translation>
+    </message>
+    <message>
+        <source>Мова зміниться після перезапуску Tavlin.</source>
+        <translation>The language changes when Tavlin restarts.</translation>
+    </message>
+    <message>
+        <source>Мова зміниться після перезапуску Tavlin. Поточний сеанс продовжиться.</source>
+        <translation>The language changes when Tavlin restarts. The current session goes on.</translation>
+    </message>
+    <message>
+        <source>Перезапустити</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Tavlin вимикає системний сон через свою службу. Із закритою кришкою екран гасне, а програми працюють далі, навіть від батареї.</source>
+        <translation>Tavlin turns system sleep off through its service. With the lid closed the display turns off and programs keep running, even on battery.</translation>
+    </message>
+    <message>
+        <source>Mac працює, поки кришка закрита. Щойно її відкриють, сон повернеться.</source>
+        <translation>The computer works while the lid is closed. Once it is opened, sleep comes back.</translation>
+    </message>
+    <message>
+        <source>Не гасити екран, поки кришка відкрита</source>
+        <translation>Keep the display on while the lid is open</translation>
+    </message>
+    <message>
+        <source>Екран не згасне, доки триває сеанс. Коли заряд низький, екран може гаснути як зазвичай: поріг можна задати в розділі «Батарея».</source>
+        <translation>The display stays on while the session lasts. When the charge is low, the display may turn off as usual: set the threshold under “Battery”.</translation>
+    </message>
+    <message>
+        <source>Завершувати сеанс</source>
+        <translation>End the session</translation>
+    </message>
+    <message>
+        <source>Коли кришку знову відкрили</source>
+        <translation>When the lid is opened again</translation>
+    </message>
+    <message>
+        <source>Коли Mac переходить на живлення від батареї</source>
+        <translation>When the computer switches to battery power</translation>
+    </message>
+    <message>
+        <source>Для тих, хто хоче працювати із закритою кришкою лише від мережі.</source>
+        <translation>For those who want to work with the lid closed only on mains power.</translation>
+    </message>
+    <message>
+        <source>Коли час мине, Tavlin поверне звичайний сон.</source>
+        <translation>When the time is up, Tavlin restores normal sleep.</translation>
+    </message>
+    <message>
+        <source>Ніколи</source>
+        <translation>Never</translation>
+    </message>
+    <message>
+        <source>Завершувати сеанс, коли заряд знизиться до</source>
+        <translation>End the session when the charge falls to</translation>
+    </message>
+    <message>
+        <source>Тоді Tavlin поверне звичайний сон, щоб MacBook не розрядився повністю. Якщо кришку закрито, Mac засне.</source>
+        <translation>Tavlin then restores normal sleep so that the laptop does not run flat. If the lid is closed, the computer goes to sleep.</translation>
+    </message>
+    <message>
+        <source>Дозволяти екрану гаснути, коли заряд знизиться до</source>
+        <translation>Let the display turn off when the charge falls to</translation>
+    </message>
+    <message>
+        <source>Сеанс триває, а екран гасне як зазвичай, щоб заощадити заряд. Діє, коли ввімкнено «Не гасити екран».</source>
+        <translation>The session goes on and the display turns off as usual to save charge. Applies when “Keep the display on” is on.</translation>
+    </message>
+    <message>
+        <source>Перегрів</source>
+        <translation>Overheating</translation>
+    </message>
+    <message>
+        <source>Завершувати сеанс, якщо Mac перегрівся</source>
+        <translation>End the session if the computer overheats</translation>
+    </message>
+    <message>
+        <source>Спрацьовує, коли macOS повідомляє про критичну температуру. Не залишайте MacBook із закритою кришкою в сумці чи на м’якій поверхні.</source>
+        <translation>Fires when the system reports a critical temperature. Do not leave the laptop with its lid closed in a bag or on a soft surface.</translation>
+    </message>
+    <message>
+        <source>Зараз</source>
+        <translation>Now</translation>
+    </message>
+    <message>
+        <source>Заряд</source>
+        <translation>Charge</translation>
+    </message>
+    <message>
+        <source>Живлення</source>
+        <translation>Power</translation>
+    </message>
+    <message>
+        <source>Температура</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Звичайна</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Трохи підвищена</source>
+        <translation>Slightly raised</translation>
+    </message>
+    <message>
+        <source>Висока</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Критична</source>
+        <translation>Critical</translation>
+    </message>
+    <message>
+        <source>—</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>Тут зібрано все, що Tavlin просить у macOS. Кожен дозвіл можна змінити будь-коли.</source>
+        <translation>Everything Tavlin asks of the system is here. You can change each permission at any time.</translation>
+    </message>
+    <message>
+        <source>Служба Tavlin</source>
+        <translation>Tavlin service</translation>
+    </message>
+    <message>
+        <source>Вимикає системний сон, коли кришку закрито. Без неї Mac не засинає лише з відкритою кришкою.</source>
+        <translation>Turns system sleep off while the lid is closed. Without it the computer stays awake only with the lid open.</translation>
+    </message>
+    <message>
+        <source>Увімкнено</source>
+        <translation>On</translation>
+    </message>
+    <message>
+        <source>Вимкнено</source>
+        <translation>Off</translation>
+    </message>
+    <message>
+        <source>Не ввімкнено</source>
+        <translation>Not enabled</translation>
+    </message>
+    <message>
+        <source>Чекає на ваше схвалення</source>
+        <translation>Waiting for your approval</translation>
+    </message>
+    <message>
+        <source>Недоступно</source>
+        <translation>Unavailable</translation>
+    </message>
+    <message>
+        <source>Недоступно: відкрийте Tavlin з папки «Програми»</source>
+        <translation>Unavailable: install Tavlin from its package</translation>
+    </message>
+    <message>
+        <source>Увімкнути…</source>
+        <translation>Enable…</translation>
+    </message>
+    <message>
+        <source>Увімкнути</source>
+        <translation>Enable</translation>
+    </message>
+    <message>
+        <source>Вимкнути</source>
+        <translation>Disable</translation>
+    </message>
+    <message>
+        <source>Схвалення діє, доки Tavlin лежить у папці «Програми». Пароль Tavlin не бачить і не зберігає.</source>
+        <translation>The approval holds while Tavlin stays installed from its package. Tavlin never sees or keeps the password.</translation>
+    </message>
+    <message>
+        <source>Служба Tavlin 1.x</source>
+        <translation>Tavlin 1.x service</translation>
+    </message>
+    <message>
+        <source>Треба видалити</source>
+        <translation>Must be removed</translation>
+    </message>
+    <message>
+        <source>Стара служба в /Library заважає новій. Щоб її видалити, знадобиться пароль адміністратора.</source>
+        <translation>An old service in /etc/systemd/system is in the way of the new one. Removing it needs an administrator password.</translation>
+    </message>
+    <message>
+        <source>Видалити…</source>
+        <translation>Remove…</translation>
+    </message>
+    <message>
+        <source>Відкриття під час входу</source>
+        <translation>Opening at login</translation>
+    </message>
+    <message>
+        <source>Tavlin запускається сам після входу в систему й чекає в рядку меню.</source>
+        <translation>Tavlin starts by itself after you log in and waits in the notification area.</translation>
+    </message>
+    <message>
+        <source>Дозволено</source>
+        <translation>Allowed</translation>
+    </message>
+    <message>
+        <source>Заборонено</source>
+        <translation>Denied</translation>
+    </message>
+    <message>
+        <source>Ще не запитано</source>
+        <translation>Not asked yet</translation>
+    </message>
+    <message>
+        <source>Повідомлення про сеанси, що завершилися самі, і про роботу із закритою кришкою.</source>
+        <translation>Messages about sessions that ended by themselves and about work with the lid closed.</translation>
+    </message>
+    <message>
+        <source>Якщо сон лишився вимкненим</source>
+        <translation>If sleep stayed off</translation>
+    </message>
+    <message>
+        <source>Системний сон зараз вимкнено</source>
+        <translation>System sleep is off now</translation>
+    </message>
+    <message>
+        <source>Системний сон зараз увімкнено</source>
+        <translation>System sleep is on now</translation>
+    </message>
+    <message>
+        <source>Якщо служба не відповідає, а сон лишився вимкненим, Tavlin виконає «pmset -a disablesleep 0» від імені адміністратора.</source>
+        <translation>If the service does not respond and sleep stayed off, Tavlin runs “systemctl --runtime unmask” on the sleep targets as administrator.</translation>
+    </message>
+    <message>
+        <source>Повернути сон…</source>
+        <translation>Restore Sleep…</translation>
+    </message>
+    <message>
+        <source>Дає MacBook працювати із закритою кришкою, навіть від батареї.</source>
+        <translation>Lets a laptop work with its lid closed, even on battery.</translation>
+    </message>
+    <message>
+        <source>Версія %1 (%2)</source>
+        <translation>Version %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Оновлення</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Перевіряти оновлення автоматично</source>
+        <translation>Check for updates automatically</translation>
+    </message>
+    <message>
+        <source>Tavlin шукає нову версію під час запуску й раз на добу. Без вашої згоди нічого не завантажується.</source>
+        <translation>Tavlin looks for a new version at launch and once a day. Nothing is downloaded without your consent.</translation>
+    </message>
+    <message>
+        <source>Перевірити зараз</source>
+        <translation>Check Now</translation>
+    </message>
+    <message>
+        <source>Автор</source>
+        <translation>Author</translation>
+    </message>
+    <message>
+        <source>Сайт</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>Скинути налаштування…</source>
+        <translation>Reset Settings…</translation>
+    </message>
+    <message>
+        <source>Скинути всі налаштування?</source>
+        <translation>Reset all settings?</translation>
+    </message>
+    <message>
+        <source>Параметри сеансу, батареї, вигляду й сповіщень повернуться до початкових. Дозволи macOS не зміняться.</source>
+        <translation>The session, battery, appearance and notification settings go back to their defaults. System permissions do not change.</translation>
+    </message>
+    <message>
+        <source>Дозволи macOS не зміняться.</source>
+        <translation>System permissions do not change.</translation>
+    </message>
+    <message>
+        <source>Скинути</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Скасувати</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

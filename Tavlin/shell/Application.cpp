@@ -1,6 +1,10 @@
 #include "Application.h"
+#include "ApplicationBus.h"
 
 #include "ControlPanelModel.h"
+#include "OtherHolders.h"
+#include "cli/SessionService.h"
+#include "support/QtClock.h"
 #include "Shared.h"
 #include "TrayIcon.h"
 
@@ -11,6 +15,7 @@
 #include "support/BuildInfo.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
@@ -25,15 +30,6 @@
 namespace tavlin {
 
 namespace {
-
-// The language this run speaks: the user's choice for Tavlin, else the desktop's, else English.
-QString launchLanguage()
-{
-    InterfaceLanguage& language = Shared::interfaceLanguage();
-    if (const auto chosen = language.overrideAtLaunch())
-        return *chosen;
-    return InterfaceLanguage::match(QLocale::system().uiLanguages(), language.codes()).value_or(QStringLiteral("en"));
-}
 
 // SIGTERM (a logout, a shutdown) and SIGINT take the same road as the Quit item, so that the
 // session ends and sleep is given back in order. The handler only writes to a pipe.
@@ -73,12 +69,38 @@ QCoro::Task<> stopThenQuit(SessionController& engine, QApplication& app)
 
 } // namespace
 
+QString Application::launchLanguage()
+{
+    InterfaceLanguage& language = Shared::interfaceLanguage();
+    if (const auto chosen = language.overrideAtLaunch())
+        return *chosen;
+    return InterfaceLanguage::match(QLocale::system().uiLanguages(), language.codes()).value_or(QStringLiteral("en"));
+}
+
 int Application::run(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavlin"));
     app.setDesktopFileName(BuildInfo::current().clientID);
     app.setQuitOnLastWindowClosed(false);
+    const QStringList arguments = app.arguments();
+
+    // One Tavlin per user session: a second launch hands over to the running one and ends. One
+    // started at login with Tavlin already running has nothing to show.
+    ApplicationBus instance(QDBusConnection::sessionBus(), BuildInfo::current().clientID);
+    // The command line's session object, there before the name is (it reaches the engine on
+    // its first call only). "--no-window": started by the command line, which shows nothing.
+    const bool noWindow = arguments.contains(QStringLiteral("--no-window"));
+    SessionService sessionObject(instance.connection(), instance.path() + QStringLiteral("/Session"),
+                           {[]() -> SessionController& { return SessionController::shared(); },
+                            []() -> Preferences& { return Preferences::shared(); },
+                            []() -> SleepHolders& { return Shared::sleepHolders(); },
+                            [] { return QtClock::shared().now(); }});
+    if (instance.claim() == ApplicationBus::Claim::taken) {
+        if (LoginItem::launchedAtLogin(arguments) || noWindow)
+            return 0;
+        return ApplicationBus::activate(instance.connection(), instance.clientID()) ? 0 : 1;
+    }
     Translations::install(launchLanguage());
 
     Preferences& preferences = Preferences::shared();
@@ -90,6 +112,7 @@ int Application::run(int argc, char** argv)
     // enabling the service, and showing the window.
     ControlPanelModel panel(engine, preferences,
                             {[&engine] { detach(engine.enableService()); }, [] {}});
+    OtherHolders others(engine, Shared::sleepHolders(), [&panel](QStringList names) { panel.setOtherHolders(std::move(names)); });
     QQmlApplicationEngine views;
     views.rootContext()->setContextProperty(QStringLiteral("engine"), &engine);
     views.rootContext()->setContextProperty(QStringLiteral("panel"), &panel);
@@ -97,13 +120,14 @@ int Application::run(int argc, char** argv)
     views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MainWindow.qml")));
     auto* window = views.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(views.rootObjects().first());
 
-    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(), [window] {
+    const auto showWindow = [window] {
         if (window) {
             window->show();
             window->raise();
             window->requestActivate();
         }
-    });
+    };
+    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(), showWindow);
     tray.show();
 
     QObject::connect(&tray, &TrayIcon::languageChosen, &app, [&engine, &tray](std::optional<QString> code) {
@@ -120,7 +144,6 @@ int Application::run(int argc, char** argv)
         InterfaceLanguage::relaunch(executable, resume, [&tray] { emit tray.quitRequested(); });
     });
 
-    const QStringList arguments = app.arguments();
     if (arguments.contains(QStringLiteral("--language-relaunch"))) {
         // The settings window is where a relaunch lands; until it exists, the main window.
         if (window)
@@ -131,9 +154,10 @@ int Application::run(int argc, char** argv)
         else if (resume && **resume > engine.now())
             engine.start(**resume);
     } else {
-        if (!LoginItem::launchedAtLogin(arguments) && window)
+        if (!LoginItem::launchedAtLogin(arguments) && !noWindow && window)
             window->show();
-        if (preferences.startOnLaunch())
+        // Started for the command line, which says itself what to start.
+        if (preferences.startOnLaunch() && !noWindow)
             engine.start();
     }
 
@@ -147,6 +171,18 @@ int Application::run(int argc, char** argv)
         stopThenQuit(engine, app);
     });
     routeSignals(tray);
+
+    // Opened again (a second launch, the desktop's launcher): the main window, unless a window
+    // is already up.
+    instance.setActivate([showWindow] {
+        for (QWindow* shown : QGuiApplication::topLevelWindows()) {
+            if (shown->isVisible() && (shown->type() == Qt::Window || shown->type() == Qt::Dialog))
+                return;
+        }
+        showWindow();
+    });
+    instance.addAction(QStringLiteral("window"), [showWindow](const QVariantList&) { showWindow(); });
+    instance.addAction(QStringLiteral("quit"), [&tray](const QVariantList&) { emit tray.quitRequested(); });
     return app.exec();
 }
 

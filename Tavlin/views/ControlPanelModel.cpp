@@ -94,6 +94,21 @@ void ControlPanelModel::setLengthIndex(int index)
         preferences_.setLength(all[static_cast<std::size_t>(index)]);
 }
 
+void ControlPanelModel::setOtherHolders(QStringList names)
+{
+    if (names == otherHolders_)
+        return;
+    otherHolders_ = std::move(names);
+    emit changed();
+}
+
+QString ControlPanelModel::withHolders(const QString& message) const
+{
+    if (otherHolders_.isEmpty())
+        return message;
+    return message + QLatin1Char(' ') + localized("Сну заважають: %1.").arg(otherHolders_.join(QStringLiteral(", ")));
+}
+
 std::optional<ControlPanelModel::Notice> ControlPanelModel::notice() const
 {
     using Kind = Problem::Kind;
@@ -133,7 +148,7 @@ std::optional<ControlPanelModel::Notice> ControlPanelModel::notice() const
     }
     if (engine_.sleepDisabledElsewhere() && !engine_.isActive())
         return Notice{false, localized("Сон вимкнено поза Tavlin"),
-                      localized("Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть."),
+                      withHolders(localized("Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть.")),
                       localized("Повернути звичайний сон"), [this] { detach(engine_.restoreNormalSleep()); }};
     return std::nullopt;
 }

@@ -55,6 +55,9 @@ public:
     QString powerText() const;
     bool lidClosed() const;
 
+    // Who else keeps the machine awake, named in the notice of sleep turned off elsewhere.
+    void setOtherHolders(QStringList names);
+
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void performNoticeAction();
 
@@ -70,10 +73,12 @@ private:
         std::function<void()> perform;
     };
     std::optional<Notice> notice() const;
+    QString withHolders(const QString& message) const;
 
     SessionController& engine_;
     Preferences& preferences_;
     Actions actions_;
+    QStringList otherHolders_;
 };
 
 } // namespace tavlin

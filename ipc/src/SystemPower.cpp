@@ -72,12 +72,23 @@ std::optional<bool> SystemPower::unitMasked(std::string_view unit) const
 
 std::optional<bool> SystemPower::unitMaskedAtRuntime(std::string_view unit) const
 {
-    std::string file = path("/run/systemd/system/");
+    return maskedOnlyIn("/run/systemd/system", unit);
+}
+
+std::optional<bool> SystemPower::unitMaskedPersistently(std::string_view unit) const
+{
+    return maskedOnlyIn("/etc/systemd/system", unit);
+}
+
+std::optional<bool> SystemPower::maskedOnlyIn(std::string_view directory, std::string_view unit) const
+{
+    std::string file = path(directory);
+    file += '/';
     file += unit;
     struct stat info {};
     if (lstat(file.c_str(), &info) != 0)
         return (errno == ENOENT || errno == ENOTDIR) ? std::optional<bool>(false) : std::nullopt;
-    return maskedIn("/run/systemd/system", unit);
+    return maskedIn(directory, unit);
 }
 
 std::optional<bool> SystemPower::lidStateIn(const std::string& file)

@@ -38,7 +38,7 @@ protected:
 TEST_F(ControlPanel, SessionDetailLine)
 {
     ControlPanelModel& p = panel();
-    EXPECT_EQ(s(p.tileDetail()), "Mac засинає як зазвичай");
+    EXPECT_EQ(s(p.tileDetail()), "Комп’ютер засинає як зазвичай");
     preferences.setLength(SessionLength::hour1);
     engine().start();
     EXPECT_EQ(p.tileDetail().left(11), QString::fromUtf8("Залишилось ")) << s(p.tileDetail());
@@ -46,7 +46,7 @@ TEST_F(ControlPanel, SessionDetailLine)
     EXPECT_EQ(s(p.lengthDetail()), "Якщо змінити, відлік почнеться заново");
     engine().toggle();
     settle();
-    EXPECT_EQ(s(p.tileDetail()), "Mac засинає як зазвичай") << "after a manual stop";
+    EXPECT_EQ(s(p.tileDetail()), "Комп’ютер засинає як зазвичай") << "after a manual stop";
 
     preferences.setStopOnBattery(true);
     settle();
@@ -56,7 +56,7 @@ TEST_F(ControlPanel, SessionDetailLine)
     setReading({.battery = 80, .onBattery = true});
     clock.advance(2.1);
     EXPECT_TRUE(p.tileDetail().startsWith(QString::fromUtf8("Вимкнено о "))) << s(p.tileDetail());
-    EXPECT_TRUE(p.tileDetail().endsWith(QString::fromUtf8("Mac перейшов на живлення від батареї.")));
+    EXPECT_TRUE(p.tileDetail().endsWith(QString::fromUtf8("Комп’ютер перейшов на живлення від батареї.")));
 }
 
 TEST_F(ControlPanel, NoticesAndTheirActions)

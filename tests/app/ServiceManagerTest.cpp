@@ -296,7 +296,7 @@ TEST(ServiceManager, Enable)
         const auto failure = await(manager->enable());
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->description(),
-                  QString::fromUtf8("У цій копії Tavlin немає служби. Відкрийте програму з папки «Програми»."));
+                  QString::fromUtf8("У цій копії Tavlin немає служби. Встановіть Tavlin із пакета й відкрийте встановлену програму."));
     }
 }
 
@@ -313,7 +313,7 @@ TEST(AdminScript, Outcomes)
         {"success", "0", "", std::nullopt},
         {"dismissed prompt", "126", "", ServiceFailure::cancelled()},
         {"failure with text", "1", "  permission denied\n\n", ServiceFailure::failed("permission denied")},
-        {"silent failure", "127", " \n \n", ServiceFailure::failed(QString::fromUtf8("macOS не дозволила цю дію."))},
+        {"silent failure", "127", " \n \n", ServiceFailure::failed(QString::fromUtf8("Система не дозволила цю дію."))},
     };
     for (const Case& c : cases) {
         Tools tools;

@@ -97,7 +97,7 @@ TEST_F(SessionLifecycle, TimerStopNotifiesAndManualStopDoesNot)
     EXPECT_EQ(e.lastStop()->threshold, 10);
     EXPECT_FALSE(system->held);
     ASSERT_EQ(notifier.posts.size(), 1u);
-    EXPECT_EQ(notifier.posts[0].first, QString::fromUtf8("Mac знову може заснути"));
+    EXPECT_EQ(notifier.posts[0].first, QString::fromUtf8("Комп’ютер знову може заснути"));
     EXPECT_EQ(notifier.posts[0].second, QString::fromUtf8("Час сеансу минув."));
     EXPECT_TRUE(power->requests.empty()) << "nothing of the daemon's was involved";
 

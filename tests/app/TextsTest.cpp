@@ -66,7 +66,7 @@ TEST(Texts, LengthsClockAndSentences)
     EXPECT_EQ(s(Texts::length(SessionLength::minutes30)), "30 хвилин");
     EXPECT_EQ(s(Texts::reason(StopReason::lowBattery, 15)), "Заряд знизився до 15%.");
     EXPECT_EQ(s(Texts::reason(StopReason::timer, 15)), "Час сеансу минув.");
-    EXPECT_EQ(s(Texts::lidReport(LidReport::worked(3725))), "Із закритою кришкою Mac працював щонайменше 1 год і 2 хв.");
+    EXPECT_EQ(s(Texts::lidReport(LidReport::worked(3725))), "Із закритою кришкою комп’ютер працював щонайменше 1 год і 2 хв.");
     EXPECT_EQ(s(Texts::percent(20)), "20%");
     Translations::install("en");
     EXPECT_EQ(s(Texts::length(SessionLength::hour1)), "1 hour");

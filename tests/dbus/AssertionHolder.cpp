@@ -12,10 +12,10 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     tavlin::PowerAssertion system(tavlin::PowerAssertion::Type::preventUserIdleSystemSleep,
-                                  QStringLiteral("Tavlin: Mac stays awake"), QDBusConnection::systemBus(),
+                                  tavlin::PowerAssertion::systemReason(), QDBusConnection::systemBus(),
                                   QDBusConnection::sessionBus());
     tavlin::PowerAssertion display(tavlin::PowerAssertion::Type::preventUserIdleDisplaySleep,
-                                   QStringLiteral("Tavlin: display stays on"), QDBusConnection::systemBus(),
+                                   tavlin::PowerAssertion::displayReason(), QDBusConnection::systemBus(),
                                    QDBusConnection::sessionBus());
     const bool held = !system.hold() && !display.hold();
     std::printf("%s\n", held ? "held" : "failed");

@@ -104,10 +104,10 @@ protected:
     PrivateBuses buses;
 };
 
-const SessionLock gnome{"gnome", "Tavlin", "Tavlin: Mac stays awake", 4};
-const SessionLock powerManagement{"powermanagement", "Tavlin", "Tavlin: Mac stays awake", 0};
+const SessionLock gnome{"gnome", "Tavlin", "Tavlin: keeping the computer awake", 4};
+const SessionLock powerManagement{"powermanagement", "Tavlin", "Tavlin: keeping the computer awake", 0};
 const SessionLock screenSaver{"screensaver", "Tavlin", "Tavlin: display stays on", 0};
-const Lock idle{"idle", "Tavlin", "Tavlin: Mac stays awake", "block"};
+const Lock idle{"idle", "Tavlin", "Tavlin: keeping the computer awake", "block"};
 
 } // namespace
 
@@ -117,7 +117,7 @@ TEST_F(DBusServices, SystemAssertionTakesEveryIdleLockOnceAndReleasesThem)
     startSessionServices();
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
-    PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: Mac stays awake", system, session);
+    PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system, session);
     EXPECT_EQ(assertion.hold(), std::nullopt);
     EXPECT_EQ(assertion.hold(), std::nullopt) << "a second hold takes nothing";
     EXPECT_TRUE(assertion.set(true));
@@ -146,7 +146,7 @@ TEST_F(DBusServices, HoldFailsOnlyWhenNoLockAtAllCouldBeTaken)
 {
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
-    PowerAssertion nothing(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: Mac stays awake", system, session);
+    PowerAssertion nothing(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system, session);
     const auto error = nothing.hold();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, "Tavlin.Assertion");

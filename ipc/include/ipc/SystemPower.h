@@ -24,6 +24,8 @@ public:
     std::optional<bool> unitMasked(std::string_view unit) const;
     // Whether one unit is masked at runtime (a /dev/null link in /run).
     std::optional<bool> unitMaskedAtRuntime(std::string_view unit) const;
+    // Whether one unit is masked for good (a /dev/null link in /etc, an administrator's).
+    std::optional<bool> unitMaskedPersistently(std::string_view unit) const;
 
     // The lid switch's state file, found by a scan; absent when there is no lid switch.
     std::optional<std::string> lidStateFile() const;
@@ -33,6 +35,7 @@ public:
 private:
     std::string path(std::string_view relative) const;
     std::optional<bool> maskedIn(std::string_view directory, std::string_view unit) const;
+    std::optional<bool> maskedOnlyIn(std::string_view directory, std::string_view unit) const;
     std::optional<bool> lidState() const;
 
     std::string root_;

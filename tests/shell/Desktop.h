@@ -1,0 +1,52 @@
+#pragma once
+
+#include "PrivateBuses.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tavlin::testing {
+
+// A desktop of its own for the real `tavlin`: an X server (Xvfb), a private session and system
+// bus, and a home whose settings start empty. Windows are read the way a desktop reads them,
+// through xdotool and xprop.
+class Desktop {
+public:
+    Desktop();
+    ~Desktop();
+
+    bool ready() const { return !display_.isEmpty() && !buses_.sessionAddress().isEmpty(); }
+    PrivateBuses& buses() { return buses_; }
+    const QString& display() const { return display_; }
+    QString home() const { return home_.path(); }
+    QString configFile() const { return home_.filePath(QStringLiteral("config/tavlin/tavlin.conf")); }
+    void writeSettings(const QString& text) const;
+
+    QProcessEnvironment environment() const;
+    // Starts `tavlin` with these arguments; the process ends with the desktop.
+    QProcess& launch(const QStringList& arguments = {});
+    // Runs a command on this desktop to its end; its standard output.
+    QString run(const QString& program, const QStringList& arguments, int* status = nullptr) const;
+
+    // The X windows of this name that are mapped.
+    QStringList visibleWindows(const QString& name) const;
+    bool nameOwned(const QString& name);
+
+private:
+    PrivateBuses buses_;
+    QTemporaryDir home_;
+    std::unique_ptr<QProcess> server_;
+    QString display_;
+    std::vector<std::unique_ptr<QProcess>> launched_;
+};
+
+// Waits for `condition`, turning the event loop, for at most `ms` milliseconds.
+bool eventually(const std::function<bool()>& condition, int ms = 10000);
+
+} // namespace tavlin::testing
