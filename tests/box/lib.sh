@@ -102,3 +102,48 @@ client_close() {
 }
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Runs a command as USER inside USER's logind session (its scope's cgroup), with the session's
+# display and bus: what a program started from that desktop would be.
+session_env() {
+    local user=$1 uid
+    uid=$(in_box id -u "$user")
+    echo env -i PATH=/usr/bin:/bin HOME="/home/$user" USER="$user" LANG=C.UTF-8 \
+        XDG_RUNTIME_DIR="/run/user/$uid" DISPLAY=:9 DBUS_SESSION_BUS_ADDRESS="unix:path=/tmp/bus-$user"
+}
+in_session() {
+    local user=$1; shift
+    local session scope uid dir
+    session=$(in_box loginctl show-user "$user" -p Sessions --value | awk '{print $1}')
+    scope=$(in_box loginctl show-session "$session" -p Scope --value)
+    uid=$(in_box id -u "$user")
+    # The scope's cgroup in the hierarchy logind reads (the named one on a hybrid layout).
+    if in_box test -d /sys/fs/cgroup/systemd; then dir=/sys/fs/cgroup/systemd/user.slice/user-$uid.slice/$scope
+    else dir=/sys/fs/cgroup/user.slice/user-$uid.slice/$scope; fi
+    # logind makes the scope a moment after the session is active.
+    wait_for 10 in_box test -e "$dir/cgroup.procs" || fail "no cgroup for $user's session"
+    # shellcheck disable=SC2046
+    in_box sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$dir" \
+        setpriv --reuid="$user" --regid="$user" --init-groups -- $(session_env "$user") "$@"
+}
+# Gives USER's session a display (Xvfb) and a session bus, as a desktop login would.
+session_desktop() {
+    local user=$1
+    in_session "$user" sh -c 'Xvfb :9 -nolisten tcp >/dev/null 2>&1 &
+        dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --fork --nopidfile >/dev/null' ||
+        fail "no session bus for $user"
+    wait_for 10 in_box test -S /tmp/.X11-unix/X9 || fail "no display for $user"
+}
+
+# Signals processes of the box by id; never 0 or a negative id, which would signal a group.
+box_kill() {
+    local signal=$1 pid; shift
+    for pid in "$@"; do
+        [[ $pid =~ ^[1-9][0-9]*$ ]] || { fail "no process to signal ($pid)"; continue; }
+        in_box kill "-$signal" "$pid"
+    done
+}
+# TEXT contains PATTERN (extended regular expression).
+contains() { grep -qE -- "$2" <<<"$1"; }
+# COMMAND fails.
+refused() { ! "$@" >/dev/null 2>&1; }

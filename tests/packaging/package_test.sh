@@ -42,6 +42,7 @@ for verb in enable-service disable-service restore-sleep remove-legacy-service; 
     grep -q ">$verb</annotate>" "$policy" || fail "no action for $verb"
 done
 [[ $(grep -c '>/usr/libexec/tavlin/tavlin-admin</annotate>' "$policy") == 4 ]] || fail "exec.path of every action"
+[[ $(grep -c '<message xml:lang="uk">Tavlin потрібно' "$policy") == 4 ]] || fail "a Ukrainian message for every action"
 [[ $(grep -c '<allow_active>auth_admin_keep</allow_active>' "$policy") == 4 ]] || fail "auth_admin_keep for active sessions"
 python3 -c 'import sys, xml.dom.minidom; xml.dom.minidom.parse(sys.argv[1])' "$policy" || fail "the policy is not well-formed"
 

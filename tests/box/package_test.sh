@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The Debian package installed under a real systemd, logind and polkit: the user enables the
+# service through pkexec of our helper, runs a closed-lid session from the command line of the
+# real tavlin in a seat0 session (a display and a session bus of its own), and the faults and
+# the removal of the package give sleep back.
+set -uo pipefail
+deb=$1
+source "$(dirname "$0")/lib.sh"
+
+unit=app.tavlin.power
+helper=/usr/libexec/tavlin/tavlin-admin
+box_boot package
+check "dpkg -i installs the package" in_box dpkg -i "$deb"
+check "the units are installed, not enabled" [ "$(in_box systemctl is-enabled $unit.socket)" = disabled ]
+check "nothing of ours at the old service's path" in_box test ! -e /etc/systemd/system/$unit.service
+check "polkit knows our action and its message" \
+    contains "$(in_box pkaction --action-id app.tavlin.enable-service --verbose 2>&1)" 'Tavlin needs to switch on its power service'
+
+
+box_session tester
+session_desktop tester
+# What an administrator's rule would grant; polkitd and pkexec are the real ones.
+in_box tee /etc/polkit-1/rules.d/50-tavlin-test.rules >/dev/null <<'RULE'
+polkit.addRule(function(action, subject) {
+    if (action.id.indexOf("app.tavlin.") == 0 && subject.user == "tester")
+        return polkit.Result.YES;
+});
+RULE
+diagnose() { in_session tester tavlin --diagnose 2>/dev/null; }
+report=$(diagnose)
+check "the report says notRegistered before enabling" grep -q '^Power service: notRegistered' <<<"$report"
+
+# Enabling: exactly what the Permissions pane runs (pkexec's parent must be in the box).
+pkexec_as() { local user=$1; shift; in_session "$user" sh -c 'pkexec "$@"; exit $?' sh "$@"; }
+check "pkexec of the helper enables the service" pkexec_as tester $helper enable-service
+check "the socket is enabled" [ "$(in_box systemctl is-enabled $unit.socket)" = enabled ]
+report=$(diagnose)
+echo "$report"
+check "the report says enabled and no old service" contains "$report" '^Power service: enabled$'
+status=0; pkexec_as tester $helper reboot >/dev/null 2>&1 || status=$?
+# No action of ours names it, so polkit wants a password that no one can give here.
+check "pkexec refuses a verb without an action of ours (status $status)" [ $status = 127 ]
+
+# A closed-lid session from the command line.
+started=$(now_ms)
+check "tavlin --start starts a closed-lid session" in_session tester tavlin --start unlimited
+echo "figure: tavlin --start (instance start, daemon on demand, switch-off): $(($(now_ms) - started)) ms"
+check "every sleep target is masked at runtime" targets_are masked-runtime
+pid=$(in_box systemctl show -p MainPID --value $unit.service)
+check "PID 1 started the daemon without arguments" [ "$(in_box cat /proc/"${pid:-0}"/cmdline | tr '\0' ' ')" = '/usr/libexec/tavlin/TavlinPower ' ]
+inhibitors=$(in_box systemd-inhibit --list --no-pager 2>/dev/null)
+echo "$inhibitors"
+check "Tavlin's idle lock is listed, with its reason" contains "$inhibitors" '^Tavlin +1001 +tester +[0-9]+ +tavlin +idle +Tavlin: .+ block$'
+check "systemctl suspend is refused" refused in_box systemctl suspend
+stopped=$(now_ms)
+check "tavlin --stop ends it" in_session tester tavlin --stop
+echo "figure: tavlin --stop (switch-on included): $(($(now_ms) - stopped)) ms"
+check "after the stop the masks are gone" targets_are free
+check "and Tavlin's lock is gone" refused contains "$(in_box systemd-inhibit --list --no-pager)" '^Tavlin '
+
+
+app_pid() { in_box pgrep -u tester -x tavlin | head -1; }
+
+# The application killed: its daemon gives sleep back.
+in_session tester tavlin --start unlimited >/dev/null
+check "a session runs again" targets_are masked-runtime
+killed=$(now_ms)
+box_kill KILL "$(app_pid)"
+check "tavlin SIGKILLed: the masks go (the figure below says how soon)" wait_for 5 targets_are free
+echo "figure: app SIGKILLed to masks gone: $(($(now_ms) - killed)) ms"
+
+# The daemon killed: systemd starts it again, and the application reclaims within the grace.
+in_session tester tavlin --start unlimited >/dev/null
+old=$(in_box systemctl show -p MainPID --value $unit.service)
+box_kill KILL "$old"
+new_daemon() { local p; p=$(in_box systemctl show -p MainPID --value $unit.service); [[ $p != 0 && $p != "$old" ]]; }
+check "the daemon SIGKILLed comes back" wait_for 10 new_daemon
+# The grace would keep the masks anyway for a while: the sign of the reclaim is the
+# application connected to the new daemon.
+reclaimed() { local p; p=$(in_box systemctl show -p MainPID --value $unit.service); contains "$(in_box ss -xpH state established)" "pid=$p,"; }
+check "the application connects again and reclaims" wait_for 10 reclaimed
+check "sleep stays off" targets_are masked-runtime
+check "the session still runs" in_session tester tavlin --status
+
+# systemctl stop of the service: given back before it exits. The socket stops with it, or the
+# application, whose session goes on, would start the daemon again at once and reclaim.
+in_box systemctl stop $unit.socket $unit.service 2>/dev/null
+check "systemctl stop gave sleep back" targets_are free
+in_box systemctl start $unit.socket
+in_session tester tavlin --stop >/dev/null 2>&1
+
+# A record of an earlier boot is given back at once, with no grace (20 s).
+in_session tester tavlin --start unlimited >/dev/null
+check "a session before the boot change" targets_are masked-runtime
+# Both killed at once leave the record behind; it then names another boot before systemd
+# starts the daemon again, a second later.
+old=$(in_box systemctl show -p MainPID --value $unit.service)
+box_kill KILL "$old" "$(app_pid)"
+in_box sh -c 'cat /proc/sys/kernel/random/uuid | tr -d "\n" >/var/lib/tavlin/app.tavlin.power.session'
+killed=$(now_ms)
+check "the record of the old boot is given back at once, not after the grace" wait_for 10 targets_are free
+echo "figure: restart after a crash to a record of another boot given back: $(($(now_ms) - killed)) ms"
+
+# An administrator's unit file for sleep.target beats a runtime mask: the switch-off fails and
+# leaves none of its masks.
+in_box sh -c 'printf "[Unit]\nDescription=Sleep, the administrator'"'"'s\n" >/etc/systemd/system/sleep.target && systemctl daemon-reload'
+status=0; in_session tester tavlin --start unlimited >/dev/null 2>&1 || status=$?
+check "with sleep.target in /etc the closed-lid session is refused (status $status)" [ "$status" != 0 ]
+masked=0
+for target in "${sleep_targets[@]}"; do
+    [[ $(in_box systemctl is-enabled "$target" 2>/dev/null) == masked-runtime ]] && masked=1
+done
+check "no mask of ours is left" [ $masked = 0 ]
+in_session tester tavlin --stop >/dev/null 2>&1
+in_box sh -c 'rm /etc/systemd/system/sleep.target && systemctl daemon-reload'
+
+# Removing the package during a session gives sleep back; purging removes the state.
+in_session tester tavlin --start unlimited >/dev/null
+check "a session before the removal" targets_are masked-runtime
+check "dpkg -r removes the package" in_box dpkg -r tavlin
+check "removing the package gave sleep back" targets_are free
+check "and left no enabled socket behind" in_box test ! -e /etc/systemd/system/sockets.target.wants/$unit.socket
+check "dpkg -P purges it" in_box dpkg -P tavlin
+check "purging removed /var/lib/tavlin" in_box test ! -e /var/lib/tavlin
+
+finish
