@@ -11,7 +11,7 @@ packages=(
     qcoro-qt6-dev libsystemd-dev libudev-dev libicu-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     systemd dbus dbus-daemon python3 python3-dbus python3-gi python3-dbusmock xvfb xauth
-    systemd-container pkexec polkitd lintian appstream desktop-file-utils dpkg-dev
+    systemd-container pkexec polkitd lintian appstream desktop-file-utils dpkg-dev iproute2
 )
 
 missing=()

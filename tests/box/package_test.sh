@@ -114,6 +114,36 @@ check "no mask of ours is left" [ $masked = 0 ]
 in_session tester tavlin --stop >/dev/null 2>&1
 in_box sh -c 'rm /etc/systemd/system/sleep.target && systemctl daemon-reload'
 
+# A second session on the seat, not the active one: its user's Tavlin is refused.
+in_box useradd -m other
+in_box systemd-run -q --unit=session-of-other -p PAMName=login -p User=other \
+    -p Environment=XDG_SEAT=seat0 -p Environment=XDG_SESSION_CLASS=user sleep infinity
+wait_for 10 seat_user_is other || fail "no session for other"
+# The seat has no terminals, so the newest session took it; switch back as a user would.
+in_box loginctl activate "$(in_box loginctl show-user tester -p Sessions --value | awk '{print $1}')"
+check "tester's session is the active one again" wait_for 10 seat_user_is tester
+status=0; in_box setpriv --reuid=other --regid=other --init-groups env -i PATH=/usr/bin:/bin HOME=/home/other \
+    DISPLAY=:9 DBUS_SESSION_BUS_ADDRESS=unix:path=/tmp/bus-other sh -c \
+    'dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --fork --nopidfile >/dev/null && tavlin --start unlimited' \
+    >/dev/null 2>&1 || status=$?
+check "the inactive session's user gets no closed-lid session (status $status)" [ $status != 0 ]
+check "and no mask" targets_are free
+
+# The 1.x service, installed the old way, is found, and the helper removes it and nothing of ours.
+in_box sh -c 'printf "[Service]\nExecStart=/usr/local/libexec/app.tavlin.power\n[Install]\nWantedBy=multi-user.target\n" \
+    >/etc/systemd/system/app.tavlin.power.service && mkdir -p /usr/local/libexec && cp /bin/true /usr/local/libexec/app.tavlin.power &&
+    systemctl daemon-reload && systemctl enable -q app.tavlin.power.service'
+report=$(diagnose)
+check "the report names the old service" contains "$report" 'legacy 1.x installed'
+check "pkexec of the helper removes it" pkexec_as tester $helper remove-legacy-service
+check "the old unit is gone" in_box test ! -e /etc/systemd/system/app.tavlin.power.service
+check "and its tool" in_box test ! -e /usr/local/libexec/app.tavlin.power
+check "and its enable link" in_box test ! -e /etc/systemd/system/multi-user.target.wants/app.tavlin.power.service
+check "our units stay" in_box test -f /usr/lib/systemd/system/app.tavlin.power.service -a -f /usr/lib/systemd/system/app.tavlin.power.socket
+check "the socket stays enabled" [ "$(in_box systemctl is-enabled $unit.socket)" = enabled ]
+report=$(diagnose)
+check "the report no longer names it" refused contains "$report" 'legacy'
+
 # Removing the package during a session gives sleep back; purging removes the state.
 in_session tester tavlin --start unlimited >/dev/null
 check "a session before the removal" targets_are masked-runtime
