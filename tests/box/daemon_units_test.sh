@@ -33,15 +33,19 @@ pid=$(in_box systemctl show -p MainPID --value $unit.service)
 check "PID 1 started the daemon" [ "$(in_box awk '/^PPid:/ {print $2}' /proc/$pid/status)" = 1 ]
 check "without arguments" [ "$(in_box cat /proc/$pid/cmdline | tr '\0' ' ')" = "$prefix/libexec/tavlin/TavlinPower " ]
 
-for round in 1 2 3; do
+offs=() ons=()
+for round in 1 2 3 4 5; do
     t=$(now_ms); client_say a off; off=$reply; t_off=$(($(now_ms) - t))
     check "switch-off $round replies true" [ "$off" = "reply 1" ]
     check "switch-off $round masks every sleep target" targets_are masked-runtime
     t=$(now_ms); client_say a on; on=$reply; t_on=$(($(now_ms) - t))
     check "switch-on $round replies true" [ "$on" = "reply 1" ]
     check "switch-on $round gives every target back" targets_are free
-    echo "figure: switch-off $t_off ms, switch-on $t_on ms (round $round)"
+    offs+=("$t_off") ons+=("$t_on")
 done
+spread() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print "min " v[1] ", median " v[int((NR+1)/2)] ", max " v[NR] " ms"}'; }
+echo "figure: switch-off round trip (with the reload systemctl asks for): $(spread "${offs[@]}")"
+echo "figure: switch-on round trip: $(spread "${ons[@]}")"
 echo "figure: daemon PSS: $(in_box awk '/^Pss:/ {print $2 " kB"}' /proc/$pid/smaps_rollup)"
 
 client_open r root $prefix/bin/tavlin; check "root is refused" [ "$reply" = refused ]
