@@ -144,6 +144,15 @@ check "the socket stays enabled" [ "$(in_box systemctl is-enabled $unit.socket)"
 report=$(diagnose)
 check "the report no longer names it" refused contains "$report" 'legacy'
 
+# Sleep switched off elsewhere: the administrator's restore gives it back.
+in_box systemctl --runtime mask -q "${sleep_targets[@]}"
+check "pkexec of the helper restores sleep" pkexec_as tester $helper restore-sleep
+check "every target is free again" targets_are free
+# Disabling, and enabling again.
+check "pkexec of the helper disables the service" pkexec_as tester $helper disable-service
+check "the socket is disabled" [ "$(in_box systemctl is-enabled $unit.socket)" = disabled ]
+check "and enabled again" pkexec_as tester $helper enable-service
+
 # Removing the package during a session gives sleep back; purging removes the state.
 in_session tester tavlin --start unlimited >/dev/null
 check "a session before the removal" targets_are masked-runtime
