@@ -30,21 +30,22 @@ diagnose() { in_session tester tavlin --diagnose 2>/dev/null; }
 report=$(diagnose)
 check "the report says notRegistered before enabling" grep -q '^Power service: notRegistered' <<<"$report"
 
-# Enabling: exactly what the Permissions pane runs (pkexec's parent must be in the box).
 pkexec_as() { local user=$1; shift; in_session "$user" sh -c 'pkexec "$@"; exit $?' sh "$@"; }
-check "pkexec of the helper enables the service" pkexec_as tester $helper enable-service
-check "the socket is enabled" [ "$(in_box systemctl is-enabled $unit.socket)" = enabled ]
-report=$(diagnose)
-echo "$report"
-check "the report says enabled and no old service" contains "$report" '^Power service: enabled$'
 status=0; pkexec_as tester $helper reboot >/dev/null 2>&1 || status=$?
 # No action of ours names it, so polkit wants a password that no one can give here.
 check "pkexec refuses a verb without an action of ours (status $status)" [ $status = 127 ]
 
-# A closed-lid session from the command line.
+# A closed-lid session from the command line, with the service not yet enabled: the engine
+# enables it through pkexec of the helper (polkit lets the user through), then switches sleep
+# off through the daemon that PID 1 starts on demand.
 started=$(now_ms)
-check "tavlin --start starts a closed-lid session" in_session tester tavlin --start unlimited
-echo "figure: tavlin --start (instance start, daemon on demand, switch-off): $(($(now_ms) - started)) ms"
+check "tavlin --start enables the service and starts a closed-lid session" in_session tester tavlin --start unlimited
+echo "figure: tavlin --start (instance start, pkexec enable, daemon on demand, switch-off): $(($(now_ms) - started)) ms"
+check "the socket is enabled" [ "$(in_box systemctl is-enabled $unit.socket)" = enabled ]
+check "polkit ran our action for tester" contains "$(in_box journalctl -b --no-pager -t pkexec)" 'tester: Executing command .*tavlin-admin enable-service'
+report=$(diagnose)
+echo "$report"
+check "the report says enabled and no old service" contains "$report" '^Power service: enabled$'
 check "every sleep target is masked at runtime" targets_are masked-runtime
 pid=$(in_box systemctl show -p MainPID --value $unit.service)
 check "PID 1 started the daemon without arguments" [ "$(in_box cat /proc/"${pid:-0}"/cmdline | tr '\0' ' ')" = '/usr/libexec/tavlin/TavlinPower ' ]
