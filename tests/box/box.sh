@@ -3,7 +3,8 @@
 # booted with systemd-nspawn over an overlay of this machine's own root: it sees every package
 # and file installed here, and whatever it writes (dpkg -i, /etc, /run) stays in the overlay.
 #
-#   box.sh start NAME    boot; prints the box's PID 1 as seen from here
+#   box.sh start NAME [DIR]...  boot with each DIR bound at its own path (the box's /tmp is
+#                        its own); prints the box's PID 1 as seen from here
 #   box.sh run NAME CMD  run a command inside as root; its exit status
 #   box.sh stop NAME     power off and remove everything of NAME
 #
@@ -26,7 +27,9 @@ leader() {
 }
 
 start() {
-    local name=$1 dir="$base/$1" pid state
+    local name=$1 dir="$base/$1" pid state binds=() bind
+    shift
+    for bind in "$@"; do binds+=("--bind=$bind"); done
     [[ $(id -u) -eq 0 ]] || die "needs root"
     command -v systemd-nspawn >/dev/null || die "needs systemd-nspawn (package systemd-container)"
     [[ -e $dir ]] && stop "$name"
@@ -36,7 +39,7 @@ start() {
     tr -d - </proc/sys/kernel/random/uuid >"$dir/root/etc/machine-id"
     # Its own network namespace: services of this machine that the box starts too (a database
     # on a fixed port, say) would otherwise clash with those of another box.
-    setsid systemd-nspawn -D "$dir/root" --boot --console=pipe -M "tb-$name" --register=no --keep-unit --private-network \
+    setsid systemd-nspawn -D "$dir/root" --boot --console=pipe -M "tb-$name" --register=no --keep-unit --private-network "${binds[@]}" \
         >"$dir/console.log" 2>&1 </dev/null &
     echo $! >"$dir/nspawn.pid"
     for _ in $(seq 1 300); do
@@ -78,7 +81,7 @@ stop() {
 
 cmd=${1:-}; shift || true
 case $cmd in
-start) (($# == 1)) || die "start NAME"; start "$1" ;;
+start) (($# >= 1)) || die "start NAME [DIR]..."; start "$@" ;;
 run) (($# >= 2)) || die "run NAME COMMAND..."; run "$@" ;;
 stop) (($# == 1)) || die "stop NAME"; stop "$1" ;;
 *) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;

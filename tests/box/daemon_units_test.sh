@@ -8,7 +8,7 @@ prefix=$2
 source "$(dirname "$0")/lib.sh"
 
 unit=app.tavlin.power
-box_boot units
+box_boot units "$build" "$(cd "$(dirname "$0")/../.." && pwd)"
 in_box cmake --install "$build" >/dev/null || fail "install into the box"
 in_box install -m 0755 "$build/tests/daemon/power_probe" $prefix/bin/tavlin
 in_box cp "$build/tests/daemon/power_probe" /tmp/other-client
@@ -44,7 +44,7 @@ for round in 1 2 3 4 5; do
     offs+=("$t_off") ons+=("$t_on")
 done
 spread() { printf '%s\n' "$@" | sort -n | awk '{v[NR]=$1} END {print "min " v[1] ", median " v[int((NR+1)/2)] ", max " v[NR] " ms"}'; }
-echo "figure: switch-off round trip (with the reload systemctl asks for): $(spread "${offs[@]}")"
+echo "figure: switch-off round trip: $(spread "${offs[@]}")"
 echo "figure: switch-on round trip: $(spread "${ons[@]}")"
 echo "figure: daemon PSS: $(in_box awk '/^Pss:/ {print $2 " kB"}' /proc/$pid/smaps_rollup)"
 

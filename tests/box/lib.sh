@@ -20,13 +20,15 @@ finish() {
 # A client that went away must fail its check, not end the test.
 trap '' PIPE
 
+# box_boot NAME [DIR]...: boots a box in which each DIR is seen at its own path.
 box_boot() {
     # A machine where the box cannot boot fails the test loudly: the checks below are the only
     # ones against a real init.
     if [[ $(id -u) -ne 0 ]]; then echo "FAIL: the box tests need root" >&2; exit 1; fi
     box_name="$1-$$"
+    shift
     trap 'bash "$box_script" stop "$box_name"' EXIT
-    if ! bash "$box_script" start "$box_name" >/dev/null; then
+    if ! bash "$box_script" start "$box_name" "$@" >/dev/null; then
         echo "FAIL: the box did not boot (see above); no test against a real systemd ran" >&2
         exit 1
     fi

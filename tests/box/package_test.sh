@@ -9,7 +9,7 @@ source "$(dirname "$0")/lib.sh"
 
 unit=app.tavlin.power
 helper=/usr/libexec/tavlin/tavlin-admin
-box_boot package
+box_boot package "$(dirname "$deb")"
 check "dpkg -i installs the package" in_box dpkg -i "$deb"
 check "the units are installed, not enabled" [ "$(in_box systemctl is-enabled $unit.socket)" = disabled ]
 check "nothing of ours at the old service's path" in_box test ! -e /etc/systemd/system/$unit.service
