@@ -33,6 +33,11 @@ start() {
     [[ $(id -u) -eq 0 ]] || die "needs root"
     command -v systemd-nspawn >/dev/null || die "needs systemd-nspawn (package systemd-container)"
     [[ -e $dir ]] && stop "$name"
+    # Boxes whose test was killed before it could stop them: their nspawn is gone.
+    local other
+    for other in "$base"/*/nspawn.pid; do
+        [[ -f $other ]] && ! kill -0 "$(<"$other")" 2>/dev/null && stop "$(basename "$(dirname "$other")")"
+    done
     mkdir -p "$dir"/{upper,work,root}
     mount -t overlay "tavlin-box-$name" -o "lowerdir=/,upperdir=$dir/upper,workdir=$dir/work" "$dir/root"
     # Journals keyed by the machine id would clash with this machine's.
