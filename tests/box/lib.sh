@@ -119,13 +119,18 @@ in_session() {
     session=$(in_box loginctl show-user "$user" -p Sessions --value | awk '{print $1}')
     scope=$(in_box loginctl show-session "$session" -p Scope --value)
     uid=$(in_box id -u "$user")
-    # The scope's cgroup in the hierarchy logind reads (the named one on a hybrid layout).
-    if in_box test -d /sys/fs/cgroup/systemd; then dir=/sys/fs/cgroup/systemd/user.slice/user-$uid.slice/$scope
-    else dir=/sys/fs/cgroup/user.slice/user-$uid.slice/$scope; fi
+    # The scope's cgroup in every hierarchy that has it: logind reads the unified one, and
+    # on a hybrid layout the named one holds the tree too.
+    local slice=user.slice/user-$uid.slice/$scope hierarchy dirs=()
     # logind makes the scope a moment after the session is active.
-    wait_for 10 in_box test -e "$dir/cgroup.procs" || fail "no cgroup for $user's session"
+    wait_for 10 in_box sh -c "test -e /sys/fs/cgroup/unified/$slice || test -e /sys/fs/cgroup/$slice" ||
+        fail "no cgroup for $user's session"
+    for hierarchy in /sys/fs/cgroup/unified /sys/fs/cgroup/systemd /sys/fs/cgroup; do
+        in_box test -e "$hierarchy/$slice/cgroup.procs" && dirs+=("$hierarchy/$slice")
+    done
+    dir=${dirs[*]}
     # shellcheck disable=SC2046
-    in_box sh -c 'echo $$ >"$0/cgroup.procs" && exec "$@"' "$dir" \
+    in_box sh -c 'for d in $0; do echo $$ >"$d/cgroup.procs" || exit 1; done; exec "$@"' "$dir" \
         setpriv --reuid="$user" --regid="$user" --init-groups -- $(session_env "$user") "$@"
 }
 # Gives USER's session a display (Xvfb) and a session bus, as a desktop login would.

@@ -22,7 +22,7 @@ session_desktop tester
 # What an administrator's rule would grant; polkitd and pkexec are the real ones.
 in_box tee /etc/polkit-1/rules.d/50-tavlin-test.rules >/dev/null <<'RULE'
 polkit.addRule(function(action, subject) {
-    if (action.id.indexOf("app.tavlin.") == 0 && subject.user == "tester")
+    if (action.id.indexOf("app.tavlin.") == 0 && subject.user == "tester" && subject.active && subject.local)
         return polkit.Result.YES;
 });
 RULE
