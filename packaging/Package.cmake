@@ -16,6 +16,12 @@ add_custom_command(OUTPUT ${debian_dir}/changelog.gz
 add_custom_target(tavlin_changelog ALL DEPENDS ${debian_dir}/changelog.gz)
 install(FILES ${debian_dir}/changelog.gz debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavlin)
 
+add_custom_command(OUTPUT ${debian_dir}/tavlin.1.gz
+                   COMMAND gzip -9nc ${CMAKE_CURRENT_SOURCE_DIR}/tavlin.1 > ${debian_dir}/tavlin.1.gz
+                   DEPENDS tavlin.1)
+add_custom_target(tavlin_manual ALL DEPENDS ${debian_dir}/tavlin.1.gz)
+install(FILES ${debian_dir}/tavlin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tavlin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
