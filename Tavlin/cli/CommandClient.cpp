@@ -130,6 +130,8 @@ int CommandClient::run(const CommandLine& line)
         if (!answer)
             return ExitStatus::error;
         printText(answer->second, err_);
+        if (answer->first == ExitStatus::error && answer->second.isEmpty())
+            err_ << "tavlin: the session did not start\n";
         return answer->first;
     }
     case Verb::stop: {

@@ -109,6 +109,7 @@ void SessionService::setUp()
     panel_ = std::make_unique<ControlPanelModel>(*engine_, *preferences_, ControlPanelModel::Actions{});
     wasActive_ = engine_->isActive();
     connect(engine_, &SessionController::sessionChanged, this, &SessionService::sessionChanged);
+    connect(engine_, &SessionController::lastStopChanged, this, &SessionService::stopRecorded);
     watcher_ = new QDBusServiceWatcher(this);
     watcher_->setConnection(connection_);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -293,6 +294,13 @@ void SessionService::sessionChanged()
         watcher_->removeWatchedService(holder);
     holders_.clear();
     heldSession_.reset();
+}
+
+void SessionService::stopRecorded()
+{
+    // Told once the stop is complete: sleep is back (or the failure is known) and its reason kept.
+    if (engine_->isActive())
+        return;
     const auto& last = engine_->lastStop();
     emit Ended(last ? QString::fromUtf8(last->reason.rawValue().data(), static_cast<qsizetype>(last->reason.rawValue().size()))
                     : QString(),

@@ -77,6 +77,7 @@ private:
     void forget(const QString& holder);
     void endIfUnheld();
     void sessionChanged();
+    void stopRecorded();
     QCoro::Task<> stopThenReply(QDBusMessage message);
     QCoro::Task<> statusReply(QDBusMessage message);
 

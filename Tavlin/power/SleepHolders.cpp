@@ -65,7 +65,10 @@ std::vector<SleepHolders::Inhibitor> SleepHolders::holding(const std::vector<Inh
     for (const Inhibitor& lock : all) {
         const QStringList what = lock.what.split(QLatin1Char(':'));
         const bool keepsAwake = what.contains(QLatin1String("sleep")) || what.contains(QLatin1String("idle"));
-        if (keepsAwake && lock.mode == QLatin1String("block") && lock.pid != ownPid_)
+        // Ours: taken by this process, or by Tavlin as this user (logind names the caller's pid;
+        // a stand-in may not).
+        const bool ours = lock.pid == ownPid_ || (lock.who == QLatin1String("Tavlin") && lock.uid == ::getuid());
+        if (keepsAwake && lock.mode == QLatin1String("block") && !ours)
             found.push_back(lock);
     }
     return found;

@@ -16,6 +16,11 @@ grep -qx 'ListenStream=/run/app.tavlin.power.sock' "$prefix/lib/systemd/system/a
 grep -qx 'SocketMode=0666' "$prefix/lib/systemd/system/app.tavlin.power.socket"
 grep -q '^ExecStart=.*/libexec/tavlin/TavlinPower$' "$prefix/lib/systemd/system/app.tavlin.power.service"
 grep -qx 'StateDirectory=tavlin' "$prefix/lib/systemd/system/app.tavlin.power.service"
+entry="$prefix/share/applications/app.tavlin.desktop"
+grep -qx 'Actions=start;stop;' "$entry"
+grep -qx "Exec=.*/bin/tavlin --start" "$entry"
+grep -qx "Exec=.*/bin/tavlin --stop" "$entry"
+if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
 
 report=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/tavlin" --diagnose || true)
 echo "$report"

@@ -1,0 +1,250 @@
+// The command line's session object and the readers of who else keeps the machine awake, on
+// private buses: the engine over stand-ins in virtual time, dbusmock's logind, fixture unit trees.
+
+#include "EngineFixture.h"
+#include "PrivateBuses.h"
+#include "TempDir.h"
+
+#include "ControlPanelModel.h"
+#include "cli/SessionService.h"
+#include "texts/Texts.h"
+#include "power/SleepHolders.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace tavlin;
+using namespace tavlin::testing;
+
+namespace {
+
+const QString python = QStringLiteral("/usr/bin/python3");
+
+bool until(const std::function<bool()>& condition, FakeClock* clock = nullptr)
+{
+    for (int i = 0; i < 1000 && !condition(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (clock)
+            clock->advance(0.01);
+        QThread::msleep(2);
+    }
+    return condition();
+}
+
+QDBusUnixFileDescriptor inhibit(QDBusConnection bus, const QString& what, const QString& who, const QString& why,
+                                const QString& mode)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+                                                       QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("Inhibit"));
+    call << what << who << why << mode;
+    const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call);
+    return reply.isValid() ? reply.value() : QDBusUnixFileDescriptor();
+}
+
+template<typename T>
+QCoro::Task<> keep(QCoro::Task<T> task, std::optional<T>& result)
+{
+    result = co_await task;
+}
+
+template<typename T>
+T await(QCoro::Task<T> task)
+{
+    std::optional<T> result;
+    auto waiter = keep(std::move(task), result);
+    EXPECT_TRUE(until([&] { return result.has_value(); })) << "the task did not finish";
+    return result.value_or(T{});
+}
+
+void link(const QString& root, const QString& directory, const QString& unit, const QString& target)
+{
+    QDir().mkpath(root + directory);
+    ASSERT_EQ(::symlink(target.toUtf8().constData(), (root + directory + QLatin1Char('/') + unit).toUtf8().constData()), 0);
+}
+
+// The session object on one connection and the engine behind it; callers on connections of their own.
+class SessionServiceTest : public EngineTest {
+protected:
+    SessionServiceTest() : holders(buses.system(QStringLiteral("holders")), dir.dir.path().toStdString())
+    {
+        EXPECT_TRUE(buses.startService({python, "-m", "dbusmock", "--template", "logind"}, "org.freedesktop.login1", true));
+        service = std::make_unique<SessionService>(buses.session(QStringLiteral("service")), QStringLiteral("/app/tavlin/Session"),
+                                                   SessionService::Parts{[this]() -> SessionController& { return engine(); },
+                                                                         [this]() -> Preferences& { return preferences; },
+                                                                         [this]() -> SleepHolders& { return holders; },
+                                                                         [this] { return clock.now(); }});
+    }
+    ~SessionServiceTest() override { service.reset(); }
+
+    // A call from the connection `caller`: its status and text once answered.
+    std::pair<int, QString> call(const QString& caller, const QString& method, const QVariantList& arguments = {})
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(buses.session(QStringLiteral("service")).baseService(),
+                                                              QStringLiteral("/app/tavlin/Session"),
+                                                              QStringLiteral("app.tavlin.Session1"), method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = buses.session(caller).asyncCall(message);
+        EXPECT_TRUE(until([&] { return pending.isFinished(); }, &clock)) << method.toStdString();
+        const QDBusMessage reply = pending.reply();
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        const QVariantList values = reply.arguments();
+        if (values.size() < 2)
+            return {-1, {}};
+        return {values[0].toInt(), values[1].toString()};
+    }
+
+    // A holder in a process of its own, gone once answered, as a killed `tavlin --while` is.
+    void holdFromAProcessThatEnds()
+    {
+        QProcess process;
+        process.setProcessEnvironment(buses.environment());
+        process.start(QStringLiteral("dbus-send"),
+                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                       QStringLiteral("--dest=") + buses.session(QStringLiteral("service")).baseService(),
+                       QStringLiteral("/app/tavlin/Session"), QStringLiteral("app.tavlin.Session1.Hold")});
+        EXPECT_TRUE(until([&] { return process.state() == QProcess::NotRunning; }, &clock));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    }
+
+    PrivateBuses buses;
+    SleepHolders holders;
+    std::unique_ptr<SessionService> service;
+};
+
+} // namespace
+
+TEST_F(SessionServiceTest, RefusalsAnswerWithThePanelsTexts)
+{
+    initialReading = PowerReading{.battery = 10, .onBattery = true, .charging = false, .lidClosed = false};
+    const auto [status, text] = call(QStringLiteral("a"), QStringLiteral("Start"), {QString()});
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(text, localized("Заряд %1 або менше").arg(Texts::percent(preferences.stopBelow())) + QLatin1Char('\n')
+                        + localized("Від батареї сеанс не почнеться. Підключіть живлення або змініть поріг у налаштуваннях."));
+    EXPECT_FALSE(engine().isActive());
+    EXPECT_EQ(call(QStringLiteral("a"), QStringLiteral("Hold")).first, 3) << "a refused hold runs nothing";
+}
+
+TEST_F(SessionServiceTest, StartWithALengthEndsThenAndStatusSaysSo)
+{
+    EXPECT_EQ(call(QStringLiteral("a"), QStringLiteral("Start"), {QStringLiteral("1h")}).first, 0);
+    ASSERT_TRUE(engine().isActive());
+    EXPECT_EQ(engine().session()->history.endsAt, engine().session()->startedAt + 3600);
+    const auto [status, line] = call(QStringLiteral("a"), QStringLiteral("Status"));
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(line.startsWith(QStringLiteral("active; ends at "))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("; closed lid: off; display: not held"))) << line.toStdString();
+    EXPECT_EQ(call(QStringLiteral("a"), QStringLiteral("Stop")).first, 0);
+    EXPECT_FALSE(engine().isActive());
+    EXPECT_EQ(call(QStringLiteral("a"), QStringLiteral("Status")), std::make_pair(1, QStringLiteral("inactive")));
+}
+
+TEST_F(SessionServiceTest, HoldersShareASessionThatEndsWithTheLastOfThem)
+{
+    holdFromAProcessThatEnds();
+    ASSERT_TRUE(until([&] { return !engine().isActive(); }, &clock)) << "its holder is gone";
+    EXPECT_EQ(call(QStringLiteral("a"), QStringLiteral("Hold")).first, 0);
+    ASSERT_TRUE(engine().isActive());
+    EXPECT_EQ(engine().session()->history.endsAt, std::nullopt) << "held sessions have no end of their own";
+    holdFromAProcessThatEnds();
+    EXPECT_EQ(call(QStringLiteral("b"), QStringLiteral("Hold")).first, 0);
+    clock.advance(1);
+    EXPECT_TRUE(engine().isActive());
+    call(QStringLiteral("a"), QStringLiteral("Release"));
+    clock.advance(1);
+    EXPECT_TRUE(engine().isActive()) << "b still holds it";
+    call(QStringLiteral("b"), QStringLiteral("Release"));
+    EXPECT_TRUE(until([&] { return !engine().isActive(); }, &clock));
+    EXPECT_EQ(engine().lastStop()->reason, StopReason::manual);
+}
+
+TEST_F(SessionServiceTest, AHolderJoiningTheUsersSessionLeavesItRunning)
+{
+    engine().start(std::optional<Date>());
+    ASSERT_TRUE(engine().isActive());
+    holdFromAProcessThatEnds();
+    EXPECT_EQ(call(QStringLiteral("a"), QStringLiteral("Hold")).first, 0);
+    call(QStringLiteral("a"), QStringLiteral("Release"));
+    clock.advance(1);
+    EXPECT_TRUE(engine().isActive());
+}
+
+TEST_F(SessionServiceTest, EndedTellsTheReasonOnceTheStopIsComplete)
+{
+    QList<QStringList> ended;
+    QObject::connect(service.get(), &SessionService::Ended, service.get(),
+                     [&ended](const QString& reason, const QString& text) { ended.append({reason, text}); });
+    EXPECT_EQ(call(QStringLiteral("a"), QStringLiteral("Start"), {QStringLiteral("15m")}).first, 0);
+    clock.advance(905, 1000);
+    ASSERT_FALSE(engine().isActive());
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended[0], (QStringList{QStringLiteral("timer"), QString::fromUtf8("Час сеансу минув.")}));
+}
+
+TEST_F(SessionServiceTest, OthersAreLogindsBlockLocksAndTheMasksOfOthers)
+{
+    QDBusConnection logind = buses.system(QStringLiteral("locks"));
+    const QDBusUnixFileDescriptor locks[] = {
+        inhibit(logind, "sleep", "Firefox", "Playing video", "block"),
+        inhibit(logind, "idle:sleep", "Backup", "", "block"),
+        inhibit(logind, "sleep", "Updater", "Installing", "delay"),           // a delay keeps nothing awake
+        inhibit(logind, "handle-lid-switch", "GNOME", "Lid handling", "block"), // nor does the lid switch
+    };
+    for (const auto& lock : locks)
+        ASSERT_TRUE(lock.isValid());
+
+    struct Case {
+        const char* name;
+        std::function<void(const QString& root)> tree;
+        bool oursAtRuntime;
+        bool administrator;
+        bool runtime;
+    };
+    const Case cases[] = {
+        {"nothing masked", [](const QString&) {}, false, false, false},
+        {"an administrator's mask", [](const QString& r) { link(r, "/etc/systemd/system", "suspend.target", "/dev/null"); }, false, true, false},
+        {"an /etc unit that is no mask", [](const QString& r) { link(r, "/etc/systemd/system", "sleep.target", "/lib/systemd/system/sleep.target"); }, false, false, false},
+        {"a runtime mask of another", [](const QString& r) { link(r, "/run/systemd/system", "hibernate.target", "/dev/null"); }, false, false, true},
+        {"our own runtime mask", [](const QString& r) { link(r, "/run/systemd/system", "sleep.target", "/dev/null"); }, true, false, false},
+    };
+    for (const Case& c : cases) {
+        TempDir root;
+        c.tree(root.dir.path());
+        SleepHolders holdersHere(logind, root.dir.path().toStdString());
+        const SleepHolders::Report report = await(holdersHere.read(c.oursAtRuntime));
+        EXPECT_EQ(report.maskedByAdministrator, c.administrator) << c.name;
+        EXPECT_EQ(report.maskedAtRuntime, c.runtime) << c.name;
+        QStringList expected{QStringLiteral("Firefox (Playing video)"), QStringLiteral("Backup")};
+        if (c.administrator)
+            expected << QString::fromUtf8("адміністратор (маска в /etc)");
+        if (c.runtime)
+            expected << QString::fromUtf8("інша програма (маска в /run)");
+        EXPECT_EQ(SleepHolders::names(report), expected) << c.name;
+    }
+
+    // The locks of our own process are not others'.
+    const SleepHolders::Report own = await(SleepHolders(logind, dir.dir.path().toStdString(), 123456).read(false));
+    EXPECT_TRUE(own.inhibitors.empty()) << "dbusmock gives every lock the process id 123456";
+}
+
+TEST_F(SessionServiceTest, TheNoticeOfSleepOffElsewhereNamesTheOthers)
+{
+    flag = true; // sleep switched off, not by us
+    ControlPanelModel panel(engine(), preferences, {});
+    engine().tick();
+    ASSERT_TRUE(engine().sleepDisabledElsewhere());
+    const QString plain = panel.noticeMessage();
+    panel.setOtherHolders({QStringLiteral("Firefox (Playing video)"), QString::fromUtf8("адміністратор (маска в /etc)")});
+    EXPECT_EQ(panel.noticeMessage(), plain + QString::fromUtf8(" Сну заважають: Firefox (Playing video), адміністратор (маска в /etc)."));
+    panel.setOtherHolders({});
+    EXPECT_EQ(panel.noticeMessage(), plain);
+}
