@@ -4,7 +4,7 @@
 # real tavlin in a seat0 session (a display and a session bus of its own), and the faults and
 # the removal of the package give sleep back.
 set -uo pipefail
-deb=$1
+deb=$(ls "$1"/tavlin_*.deb | head -1)
 source "$(dirname "$0")/lib.sh"
 
 unit=app.tavlin.power
