@@ -27,6 +27,9 @@ box_boot() {
     if [[ $(id -u) -ne 0 ]]; then echo "FAIL: the box tests need root" >&2; exit 1; fi
     box_name="$1-$$"
     shift
+    local dirs=() d
+    for d in "$@"; do dirs+=("$(realpath "$d")"); done
+    set -- "${dirs[@]}"
     trap 'bash "$box_script" stop "$box_name"' EXIT
     if ! bash "$box_script" start "$box_name" "$@" >/dev/null; then
         echo "FAIL: the box did not boot (see above); no test against a real systemd ran" >&2

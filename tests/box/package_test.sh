@@ -4,7 +4,7 @@
 # real tavlin in a seat0 session (a display and a session bus of its own), and the faults and
 # the removal of the package give sleep back.
 set -uo pipefail
-deb=$(ls "$1"/tavlin_*.deb | head -1)
+deb=$(realpath "$(ls "$1"/tavlin_*.deb | head -1)")
 source "$(dirname "$0")/lib.sh"
 
 unit=app.tavlin.power
@@ -19,6 +19,22 @@ check "polkit knows our action and its message" \
 
 box_session tester
 session_desktop tester
+
+# An administrator who says no: the start fails with pkexec's own words, and nothing is masked.
+in_box tee /etc/polkit-1/rules.d/50-tavlin-test.rules >/dev/null <<'RULE'
+polkit.addRule(function(action, subject) {
+    if (action.id == "app.tavlin.enable-service")
+        return polkit.Result.NO;
+});
+RULE
+status=0; said=$(in_session tester tavlin --start unlimited 2>&1) || status=$?
+echo "$said"
+check "a refused enabling fails the closed-lid start (status $status)" [ $status = 3 ]
+check "with pkexec's text" contains "$said" 'Not authorized'
+check "and nothing masked" targets_are free
+check "nor enabled" [ "$(in_box systemctl is-enabled $unit.socket)" = disabled ]
+in_session tester tavlin --stop >/dev/null 2>&1
+
 # What an administrator's rule would grant; polkitd and pkexec are the real ones.
 in_box tee /etc/polkit-1/rules.d/50-tavlin-test.rules >/dev/null <<'RULE'
 polkit.addRule(function(action, subject) {
