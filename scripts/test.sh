@@ -15,7 +15,8 @@ build() {
     cmake --build "$dir" --parallel "$jobs"
 }
 
-build build
+# The first build is the one the Debian package is made from, so it is built for /usr.
+build build -DCMAKE_INSTALL_PREFIX=/usr
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
 
 # Benchmarks are measured, not asserted: run them once so they keep working, and show figures.

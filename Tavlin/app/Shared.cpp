@@ -41,7 +41,7 @@ std::string systemRoot()
 
 AdminScript& Shared::adminScript()
 {
-    static AdminScript* script = new AdminScript();
+    static AdminScript* script = new AdminScript(QStringLiteral("/usr/bin/pkexec"), QStringLiteral(TAVLIN_ADMIN_HELPER));
     return *script;
 }
 

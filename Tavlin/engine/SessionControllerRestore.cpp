@@ -4,15 +4,6 @@
 
 namespace tavlin {
 
-namespace {
-
-// A fixed text: nothing from the user or the settings goes into it.
-const QString restoreCommand = QStringLiteral(
-    "/usr/bin/systemctl --runtime unmask sleep.target suspend.target hibernate.target "
-    "hybrid-sleep.target suspend-then-hibernate.target");
-
-} // namespace
-
 QCoro::Task<> SessionController::restoreNormalSleep()
 {
     if (busy_)
@@ -40,7 +31,7 @@ QCoro::Task<> SessionController::restoreNormalSleep()
 
 QCoro::Task<> SessionController::restoreAsAdministrator()
 {
-    const std::optional<ServiceFailure> failure = co_await admin_.run(restoreCommand);
+    const std::optional<ServiceFailure> failure = co_await admin_.run(AdminAction::restoreSleep);
     if (!failure)
         setProblem(std::nullopt);
     else if (failure->kind() != ServiceFailure::Kind::cancelled)

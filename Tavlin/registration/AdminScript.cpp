@@ -17,11 +17,26 @@ constexpr int dismissed = 126;
 
 } // namespace
 
-AdminScript::AdminScript(QString pkexec, QString shell) : pkexec_(std::move(pkexec)), shell_(std::move(shell)) {}
-
-QStringList AdminScript::arguments(const QString& command) const
+QString adminVerb(AdminAction action)
 {
-    return {shell_, QStringLiteral("-c"), command};
+    switch (action) {
+    case AdminAction::enableService:
+        return QStringLiteral("enable-service");
+    case AdminAction::disableService:
+        return QStringLiteral("disable-service");
+    case AdminAction::restoreSleep:
+        return QStringLiteral("restore-sleep");
+    case AdminAction::removeLegacyService:
+        return QStringLiteral("remove-legacy-service");
+    }
+    return {};
+}
+
+AdminScript::AdminScript(QString pkexec, QString helper) : pkexec_(std::move(pkexec)), helper_(std::move(helper)) {}
+
+QStringList AdminScript::arguments(AdminAction action) const
+{
+    return {helper_, adminVerb(action)};
 }
 
 std::optional<ServiceFailure> AdminScript::outcome(int status, const QString& errorText)
@@ -34,11 +49,11 @@ std::optional<ServiceFailure> AdminScript::outcome(int status, const QString& er
     return ServiceFailure::failed(text.isEmpty() ? localized("macOS не дозволила цю дію.") : text);
 }
 
-QCoro::Task<std::optional<ServiceFailure>> AdminScript::run(QString command)
+QCoro::Task<std::optional<ServiceFailure>> AdminScript::run(AdminAction action)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(pkexec_);
-    process->setArguments(arguments(command));
+    process->setArguments(arguments(action));
     process->setStandardOutputFile(QProcess::nullDevice());
     // Ends once: with the exit, or with the failure to start. The prompt may stay open for a
     // long time, so there is no time-out.

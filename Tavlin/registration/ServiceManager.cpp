@@ -149,55 +149,6 @@ bool ServiceManager::legacyUnitPresent() const
     return !isOurs(unit);
 }
 
-QString ServiceManager::shellQuoted(const QString& argument)
-{
-    static const QString plain = QStringLiteral(
-        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-");
-    const bool safe = !argument.isEmpty()
-        && std::all_of(argument.begin(), argument.end(), [](QChar c) { return plain.contains(c); });
-    if (safe)
-        return argument;
-    QString quoted = argument;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-QString ServiceManager::command(const QStringList& arguments) const
-{
-    QStringList words{shellQuoted(env_.systemctl)};
-    for (const QString& argument : arguments)
-        words << shellQuoted(argument);
-    return words.join(QLatin1Char(' '));
-}
-
-QString ServiceManager::legacyRemoval() const
-{
-    const QString tool = shellQuoted(path(legacyTool()));
-    if (!legacyUnitPresent())
-        return QStringLiteral("set -eu\n/bin/rm -f ") + tool;
-    const QString unit = shellQuoted(path(legacyUnit()));
-    const QString name = env_.service + QStringLiteral(".service");
-    // The manager forgets the removed unit only at a reload; without it, socket activation
-    // would start the old definition.
-    return QStringLiteral("set -eu\nif ") + command({QStringLiteral("is-enabled"), name})
-        + QStringLiteral(" >/dev/null 2>&1 && [ -e ") + unit + QStringLiteral(" ]; then\n    ")
-        + command({QStringLiteral("disable"), QStringLiteral("--now"), name}) + QStringLiteral(" || true\nfi\n/bin/rm -f ")
-        + unit + QLatin1Char(' ') + tool + QStringLiteral("\n") + command({QStringLiteral("daemon-reload")})
-        + QStringLiteral(" || true");
-}
-
-QString ServiceManager::enableCommand() const
-{
-    // The units lie in systemd's own search path: nothing to link, no path to pass.
-    return command({QStringLiteral("enable"), QStringLiteral("--now"), socketUnit()});
-}
-
-QString ServiceManager::disableCommand() const
-{
-    // The service requires its socket, so stopping the socket stops the daemon too.
-    return command({QStringLiteral("disable"), QStringLiteral("--now"), socketUnit()});
-}
-
 ServiceControl::State ServiceManager::stateFor(const QString& unitFileState, bool bundleHasService)
 {
     if (unitFileState == QLatin1String("enabled") || unitFileState == QLatin1String("enabled-runtime"))
@@ -321,14 +272,21 @@ QCoro::Task<std::optional<ServiceFailure>> ServiceManager::enable()
     case State::notRegistered:
         break;
     }
-    const auto failure = co_await admin_.run(enableCommand());
+    const auto failure = co_await admin_.run(AdminAction::enableService);
     co_await reload();
     co_return failure;
 }
 
 QCoro::Task<std::optional<ServiceFailure>> ServiceManager::disable()
 {
-    const auto failure = co_await admin_.run(disableCommand());
+    const auto failure = co_await admin_.run(AdminAction::disableService);
+    co_await reload();
+    co_return failure;
+}
+
+QCoro::Task<std::optional<ServiceFailure>> ServiceManager::removeLegacy()
+{
+    const auto failure = co_await admin_.run(AdminAction::removeLegacyService);
     co_await reload();
     co_return failure;
 }

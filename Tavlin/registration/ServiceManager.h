@@ -46,6 +46,8 @@ public:
     bool legacyInstalled() const override { return legacyInstalled_; }
     QCoro::Task<std::optional<ServiceFailure>> enable() override;
     QCoro::Task<std::optional<ServiceFailure>> disable();
+    // Removes what is left of the 1.x daemon (the helper never touches a unit of ours).
+    QCoro::Task<std::optional<ServiceFailure>> removeLegacy();
     void openApprovalSettings() override;
 
     // Whether this copy carries root-owned units where systemd finds them.
@@ -54,17 +56,11 @@ public:
     QString unitsDirectory() const;
     QString legacyUnit() const;
     QString legacyTool() const;
-    // Removes what is left of the 1.x daemon, never a unit of ours.
-    QString legacyRemoval() const;
-    QString enableCommand() const;
-    QString disableCommand() const;
 
     void setApprovalSettingsOpener(std::function<void()> opener) { opener_ = std::move(opener); }
 
     // The unit file state systemd reports ("" when it knows no such unit), mapped.
     static State stateFor(const QString& unitFileState, bool bundleHasService);
-    // One argument for /bin/sh, quoted so that nothing in it is read as shell text.
-    static QString shellQuoted(const QString& argument);
 
 signals:
     void stateChanged();
@@ -80,7 +76,6 @@ private:
     QCoro::Task<std::optional<QString>> askSystemctl();
     bool legacyUnitPresent() const;
     bool isOurs(const QString& unitFile) const;
-    QString command(const QStringList& arguments) const;
 
     Environment env_;
     AdminRunner& admin_;

@@ -2,9 +2,13 @@
 #include "Application.h"
 #include "ApplicationBus.h"
 #include "Diagnostics.h"
+#include "Shared.h"
+
 #include "Translations.h"
 #include "cli/CommandClient.h"
 #include "cli/CommandLine.h"
+#include "ipc/SystemPower.h"
+#include "power/PowerSource.h"
 #include "support/BuildInfo.h"
 
 #include <QCoreApplication>

@@ -22,7 +22,7 @@ struct Installation {
     QString executable;   // the running executable
     QString prefix;       // empty when not installed
     bool installed() const { return !prefix.isEmpty(); }
-    QString unitsDirectory() const { return prefix + QStringLiteral("/share/tavlin/systemd"); }
+    QString unitsDirectory() const { return prefix + QStringLiteral("/lib/systemd/system"); }
 
     static Installation of(const QString& executable);
     static const Installation& current();

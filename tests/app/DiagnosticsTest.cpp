@@ -174,7 +174,7 @@ TEST(Diagnostics, MachinesWhoseReadingsWentWrong)
         env.root = QString::fromStdString(root.str());
         env.systemctl = "/nonexistent/systemctl";
         env.bus = buses.system(QStringLiteral("tavlin"));
-        AdminScript admin(QStringLiteral("/nonexistent/pkexec"));
+        AdminScript admin(QStringLiteral("/nonexistent/pkexec"), QStringLiteral("/nonexistent/tavlin-admin"));
         ServiceManager manager(env, admin);
         LogindLid lid(buses.system(QStringLiteral("lid")));
         QCoro::waitFor(lid.load());

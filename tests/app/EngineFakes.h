@@ -225,10 +225,10 @@ public:
 class FakeAdmin final : public AdminRunner {
 public:
     std::optional<ServiceFailure> result;
-    std::vector<QString> commands;
-    QCoro::Task<std::optional<ServiceFailure>> run(QString command) override
+    std::vector<AdminAction> actions;
+    QCoro::Task<std::optional<ServiceFailure>> run(AdminAction action) override
     {
-        commands.push_back(command);
+        actions.push_back(action);
         co_return result;
     }
 };

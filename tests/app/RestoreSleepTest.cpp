@@ -12,7 +12,7 @@ TEST_F(RestoreSleep, ThroughTheDaemonWithoutAPrompt)
     auto restore = e.restoreNormalSleep();
     settle();
     EXPECT_EQ(power->requests, std::vector<bool>{false});
-    EXPECT_TRUE(admin.commands.empty());
+    EXPECT_TRUE(admin.actions.empty());
     EXPECT_EQ(e.sleepDisabled(), false);
     EXPECT_FALSE(e.busy());
 }
@@ -53,10 +53,7 @@ TEST_F(RestoreSleep, AdministratorPromptWhenTheDaemonIsNotThereOrFails)
         const auto before = power->requests.size();
         auto restore = e.restoreNormalSleep();
         clock.advance(1);
-        ASSERT_EQ(admin.commands.size(), 1u);
-        EXPECT_EQ(admin.commands[0].toStdString(),
-                  "/usr/bin/systemctl --runtime unmask sleep.target suspend.target hibernate.target "
-                  "hybrid-sleep.target suspend-then-hibernate.target");
+        EXPECT_EQ(admin.actions, std::vector<AdminAction>{AdminAction::restoreSleep});
         EXPECT_EQ(power->requests.size() - before, c.state == ServiceControl::State::enabled ? 2u : 0u);
         EXPECT_EQ(e.problem(), c.expected);
         EXPECT_FALSE(e.busy());

@@ -115,6 +115,9 @@ struct Manager {
     ServiceManager* operator->() { return &manager; }
 };
 
+// Where the root helper lives; the stand-ins of pkexec never run it.
+const QString helper = QStringLiteral("/usr/libexec/tavlin/tavlin-admin");
+
 bool exists(const QString& file)
 {
     return QFileInfo(file).exists() || QFileInfo(file).isSymLink();
@@ -193,7 +196,7 @@ TEST(ServiceManager, AMissingUnitIsNotRegisteredOnlyWhereSystemdFindsRootOwnedUn
         GTEST_SKIP() << "file ownership needs root";
     for (const Case& c : cases) {
         Tools tools;
-        AdminScript admin(tools.pkexec);
+        AdminScript admin(tools.pkexec, helper);
         auto env = tools.environment();
         c.make(tools, env);
         Manager manager(env, admin); // systemctl prints nothing: no such unit
@@ -204,7 +207,7 @@ TEST(ServiceManager, AMissingUnitIsNotRegisteredOnlyWhereSystemdFindsRootOwnedUn
 TEST(ServiceManager, RefreshAssignsOnlyRealChangesAndFindsLegacyFiles)
 {
     Tools tools;
-    AdminScript admin(tools.pkexec);
+    AdminScript admin(tools.pkexec, helper);
     tools.carryUnits();
     tools.state("disabled");
     Manager manager(tools.environment(), admin);
@@ -255,40 +258,13 @@ TEST(ServiceManager, WhatCountsAsTheOldService)
     };
     for (const Case& c : cases) {
         Tools tools;
-        AdminScript admin(tools.pkexec);
+        AdminScript admin(tools.pkexec, helper);
         QDir().mkpath(tools.root + "/etc/systemd/system");
         const QString unit = tools.root + "/etc/systemd/system/app.tavlin.power.service";
         c.make(unit);
         Manager manager(tools.environment(), admin);
         EXPECT_EQ(manager->legacyInstalled(), c.legacy) << c.name;
-        EXPECT_EQ(manager->legacyRemoval().contains("app.tavlin.power.service"), c.legacy)
-            << c.name << ": the removal touches the unit only when it is the old one";
     }
-}
-
-TEST(ServiceManager, RemovalScripts)
-{
-    Tools tools;
-    AdminScript admin(tools.pkexec);
-    auto env = tools.environment();
-    env.systemctl = "/usr/bin/systemctl";
-    Manager manager(env, admin);
-    EXPECT_EQ(manager->enableCommand(), "/usr/bin/systemctl enable --now app.tavlin.power.socket");
-    EXPECT_EQ(manager->disableCommand(), "/usr/bin/systemctl disable --now app.tavlin.power.socket");
-    const std::string root = tools.root.toStdString();
-    EXPECT_EQ(manager->legacyRemoval().toStdString(), "set -eu\n/bin/rm -f " + root + "/usr/local/libexec/app.tavlin.power")
-        << "only the old tool when no old unit is there";
-    QDir().mkpath(tools.root + "/etc/systemd/system");
-    ScriptDir::write(tools.root + "/etc/systemd/system/app.tavlin.power.service");
-    EXPECT_EQ(manager->legacyRemoval().toStdString(),
-              "set -eu\n"
-              "if /usr/bin/systemctl is-enabled app.tavlin.power.service >/dev/null 2>&1 && [ -e " + root
-                  + "/etc/systemd/system/app.tavlin.power.service ]; then\n"
-              "    /usr/bin/systemctl disable --now app.tavlin.power.service || true\n"
-              "fi\n"
-              "/bin/rm -f " + root + "/etc/systemd/system/app.tavlin.power.service " + root
-                  + "/usr/local/libexec/app.tavlin.power\n"
-              "/usr/bin/systemctl daemon-reload || true");
 }
 
 TEST(ServiceManager, Enable)
@@ -298,15 +274,12 @@ TEST(ServiceManager, Enable)
         Tools tools;
         tools.carryUnits();
         tools.state("disabled");
-        AdminScript admin(tools.pkexec);
+        AdminScript admin(tools.pkexec, helper);
         Manager manager(tools.environment(), admin);
         EXPECT_EQ(await(manager->enable()), std::nullopt);
         EXPECT_EQ(manager->state(), ServiceControl::State::enabled);
         const QStringList args = QString::fromUtf8(tools.dir.read("pkexec.args")).split('\n', Qt::SkipEmptyParts);
-        ASSERT_EQ(args.size(), 3);
-        EXPECT_EQ(args[0], "/bin/sh");
-        EXPECT_EQ(args[1], "-c");
-        EXPECT_EQ(args[2], manager->enableCommand()) << "the command travels as one argument";
+        EXPECT_EQ(args, (QStringList{helper, "enable-service"})) << "the helper and its verb, nothing else";
     }
     {
         Tools tools;
@@ -314,14 +287,14 @@ TEST(ServiceManager, Enable)
         tools.state("disabled");
         QDir().mkpath(tools.root + "/etc/systemd/system");
         ScriptDir::write(tools.root + "/etc/systemd/system/app.tavlin.power.service");
-        AdminScript admin(tools.pkexec);
+        AdminScript admin(tools.pkexec, helper);
         Manager manager(tools.environment(), admin);
         EXPECT_EQ(await(manager->enable()), ServiceFailure::legacyService());
         EXPECT_TRUE(tools.dir.read("pkexec.args").isEmpty()) << "nothing is registered";
     }
     {
         Tools tools;
-        AdminScript admin(tools.pkexec);
+        AdminScript admin(tools.pkexec, helper);
         Manager manager(tools.environment(false), admin);
         const auto failure = await(manager->enable());
         ASSERT_TRUE(failure);
@@ -349,13 +322,13 @@ TEST(AdminScript, Outcomes)
         Tools tools;
         tools.dir.write("status", c.status);
         tools.dir.write("stderr", c.stderrText);
-        AdminScript admin(tools.pkexec);
-        EXPECT_EQ(await(admin.run("echo 'a \"quoted\" \\ line'\necho two")), c.expected) << c.name;
-        const QStringList args = QString::fromUtf8(tools.dir.read("pkexec.args")).split('\n');
-        EXPECT_EQ(args.mid(2, 2).join('\n'), "echo 'a \"quoted\" \\ line'\necho two") << "passed unchanged";
+        AdminScript admin(tools.pkexec, helper);
+        EXPECT_EQ(await(admin.run(AdminAction::restoreSleep)), c.expected) << c.name;
+        const QStringList args = QString::fromUtf8(tools.dir.read("pkexec.args")).split('\n', Qt::SkipEmptyParts);
+        EXPECT_EQ(args, (QStringList{helper, "restore-sleep"}));
     }
-    AdminScript missing("/nonexistent/pkexec");
-    const auto failure = await(missing.run("true"));
+    AdminScript missing("/nonexistent/pkexec", helper);
+    const auto failure = await(missing.run(AdminAction::restoreSleep));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind(), ServiceFailure::Kind::failed);
     EXPECT_FALSE(failure->description().isEmpty());
@@ -366,7 +339,7 @@ TEST(ServiceManager, DisableUnregistersWithAdministratorRights)
     Tools tools;
     tools.carryUnits();
     tools.state("enabled");
-    AdminScript admin(tools.pkexec);
+    AdminScript admin(tools.pkexec, helper);
     Manager manager(tools.environment(), admin);
     ASSERT_EQ(manager->state(), ServiceControl::State::enabled);
     tools.dir.write("status", "1");
@@ -374,24 +347,33 @@ TEST(ServiceManager, DisableUnregistersWithAdministratorRights)
     const auto failure = await(manager->disable());
     EXPECT_EQ(failure, ServiceFailure::failed("Unit is busy."));
     const QStringList args = QString::fromUtf8(tools.dir.read("pkexec.args")).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(args.size(), 3);
-    EXPECT_EQ(args[2], manager->disableCommand());
+    EXPECT_EQ(args, (QStringList{helper, "disable-service"}));
+
+    tools.dir.write("status", "126");
+    EXPECT_EQ(await(manager->removeLegacy()), ServiceFailure::cancelled());
+    EXPECT_EQ(QString::fromUtf8(tools.dir.read("pkexec.args")).split('\n', Qt::SkipEmptyParts),
+              (QStringList{helper, "remove-legacy-service"}));
 }
 
 // The real systemctl on a temporary root. Nothing runs there, so the stand-in drops --now: the
 // files systemctl writes and reads are the ones it would write on a booted machine. pkexec's
-// stand-in runs the command as given.
+// stand-in runs the helper; the helper's stand-in does its enabling and disabling there.
 struct RealSystemctl {
     ScriptDir dir;
     FixtureRoot root;
     QString systemctl;
     QString pkexec;
+    QString helper;
 
     RealSystemctl()
     {
         systemctl = dir.script("systemctl", "for a do shift; [ \"$a\" = --now ] || set -- \"$@\" \"$a\"; done\n"
                                             "exec /usr/bin/systemctl --root='" + QString::fromStdString(root.str()) + "' \"$@\"\n");
         pkexec = dir.script("pkexec", "exec \"$@\"\n");
+        helper = dir.script("tavlin-admin", "case $1 in\n"
+                                            "enable-service) exec '" + systemctl + "' enable --now app.tavlin.power.socket ;;\n"
+                                            "disable-service) exec '" + systemctl + "' disable --now app.tavlin.power.socket ;;\n"
+                                            "*) exit 2 ;;\nesac\n");
         root.write("usr/lib/systemd/system/sockets.target", "[Unit]\nDescription=Sockets\n");
         root.write("usr/lib/systemd/system/multi-user.target", "[Unit]\nDescription=Multi-user\n");
         root.write("usr/lib/systemd/system/app.tavlin.power.socket",
@@ -428,7 +410,7 @@ TEST(ServiceManager, NothingOfOursIsTakenForTheOldServiceUnderTheRealSystemctl)
         GTEST_SKIP() << "root-owned units need root";
     using S = ServiceControl::State;
     RealSystemctl sys;
-    AdminScript admin(sys.pkexec);
+    AdminScript admin(sys.pkexec, sys.helper);
     Manager manager(sys.environment(), admin);
     const QString wants = sys.at("etc/systemd/system/sockets.target.wants/app.tavlin.power.socket");
     const QString ourSocket = sys.at("usr/lib/systemd/system/app.tavlin.power.socket");
@@ -449,15 +431,10 @@ TEST(ServiceManager, NothingOfOursIsTakenForTheOldServiceUnderTheRealSystemctl)
     EXPECT_EQ(await(manager->enable()), std::nullopt);
     EXPECT_EQ(manager->state(), S::enabled);
 
-    // The link the copy before this one made is ours too; removing "the old service" leaves
-    // it, and everything else of ours, alone.
+    // The link the copy before this one made is ours too.
     ASSERT_EQ(sys.run({"link", "/usr/share/tavlin/systemd/app.tavlin.power.service"}), 0);
     await(manager->reload());
     EXPECT_FALSE(manager->legacyInstalled());
-    EXPECT_EQ(await(admin.run(manager->legacyRemoval())), std::nullopt);
-    await(manager->reload());
-    EXPECT_TRUE(exists(legacyUnit));
-    EXPECT_TRUE(exists(ourSocket) && exists(ourService) && exists(wants));
     EXPECT_EQ(manager->state(), S::enabled);
     QFile::remove(legacyUnit);
 
@@ -469,53 +446,16 @@ TEST(ServiceManager, NothingOfOursIsTakenForTheOldServiceUnderTheRealSystemctl)
     await(manager->reload());
     EXPECT_TRUE(manager->legacyInstalled());
     EXPECT_EQ(await(manager->enable()), ServiceFailure::legacyService());
-    EXPECT_EQ(await(admin.run(manager->legacyRemoval())), std::nullopt);
+    // Gone as the helper removes it (tried for real in the box tests): then enabling works.
+    ASSERT_EQ(sys.run({"disable", "app.tavlin.power.service"}), 0);
+    QFile::remove(legacyUnit);
+    QFile::remove(sys.at("usr/local/libexec/app.tavlin.power"));
     await(manager->reload());
     EXPECT_FALSE(manager->legacyInstalled());
-    EXPECT_FALSE(exists(legacyUnit));
-    EXPECT_FALSE(exists(sys.at("usr/local/libexec/app.tavlin.power")));
     EXPECT_FALSE(exists(sys.at("etc/systemd/system/multi-user.target.wants/app.tavlin.power.service")));
     EXPECT_TRUE(exists(ourSocket) && exists(ourService) && exists(wants)) << "our socket stays enabled";
+    EXPECT_EQ(await(manager->enable()), std::nullopt);
     EXPECT_EQ(manager->state(), S::enabled);
-}
-
-TEST(ServiceManager, AdministratorCommandsQuoteEveryArgument)
-{
-    // A directory whose name would run its own shell text if it were pasted into a command.
-    const QString odd = QDir::tempPath() + "/tavlin it's \"$HOME\" `touch x` $(touch y); touch z";
-    QDir(odd).removeRecursively();
-    ASSERT_TRUE(QDir().mkpath(odd));
-    const QString calls = odd + "/calls";
-    const QString systemctl = odd + "/systemctl";
-    {
-        QFile out(systemctl);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$(dirname \"$0\")/calls\"\n"
-                  "[ \"$1\" = is-enabled ] && echo disabled\nexit 0\n");
-        out.close();
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    Tools tools;
-    tools.carryUnits();
-    ScriptDir runner;
-    AdminScript admin(runner.script("pkexec", "cd '" + runner.path("") + "' && exec \"$@\"\n"));
-    auto env = tools.environment();
-    env.systemctl = systemctl;
-    env.service = "app.tavlin's \"$power\"";
-    env.prefix = odd;
-    ServiceManager manager(env, admin);
-    EXPECT_EQ(await(admin.run(manager.enableCommand())), std::nullopt);
-    EXPECT_EQ(await(admin.run(manager.disableCommand())), std::nullopt);
-    QFile log(calls);
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
-    lines.removeAll("is-enabled");
-    lines.removeAll("app.tavlin's \"$power\".socket");
-    EXPECT_EQ(lines, (QStringList{"enable", "--now", "disable", "--now"})) << "each argument arrives whole";
-    QFile(calls).remove();
-    for (const char* name : {"x", "y", "z"})
-        EXPECT_FALSE(QFileInfo::exists(runner.path(name))) << "shell text from a path ran: " << name;
-    QDir(odd).removeRecursively();
 }
 
 TEST(PowerSourceMonitor, StaysSilentOrListensWithoutFailing)

@@ -26,7 +26,7 @@ struct Registration {
     PrivateBuses buses;
     ScriptDir dir;
     QString systemctl;
-    AdminScript admin{QStringLiteral("/nonexistent/pkexec")};
+    AdminScript admin{QStringLiteral("/nonexistent/pkexec"), QStringLiteral("/nonexistent/tavlin-admin")};
 
     Registration()
     {

@@ -8,14 +8,14 @@ trap 'rm -rf "$prefix"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/tavlin libexec/tavlin/TavlinPower \
-            share/tavlin/systemd/app.tavlin.power.socket share/tavlin/systemd/app.tavlin.power.service \
+            lib/systemd/system/app.tavlin.power.socket lib/systemd/system/app.tavlin.power.service share/tavlin \
             share/applications/app.tavlin.desktop share/icons/hicolor/scalable/apps/tavlin.svg; do
     [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
-grep -qx 'ListenStream=/run/app.tavlin.power.sock' "$prefix/share/tavlin/systemd/app.tavlin.power.socket"
-grep -qx 'SocketMode=0666' "$prefix/share/tavlin/systemd/app.tavlin.power.socket"
-grep -q '^ExecStart=.*/libexec/tavlin/TavlinPower$' "$prefix/share/tavlin/systemd/app.tavlin.power.service"
-grep -qx 'StateDirectory=tavlin' "$prefix/share/tavlin/systemd/app.tavlin.power.service"
+grep -qx 'ListenStream=/run/app.tavlin.power.sock' "$prefix/lib/systemd/system/app.tavlin.power.socket"
+grep -qx 'SocketMode=0666' "$prefix/lib/systemd/system/app.tavlin.power.socket"
+grep -q '^ExecStart=.*/libexec/tavlin/TavlinPower$' "$prefix/lib/systemd/system/app.tavlin.power.service"
+grep -qx 'StateDirectory=tavlin' "$prefix/lib/systemd/system/app.tavlin.power.service"
 entry="$prefix/share/applications/app.tavlin.desktop"
 grep -qx 'Actions=start;stop;' "$entry"
 grep -qx "Exec=.*/bin/tavlin --start" "$entry"
