@@ -200,7 +200,7 @@ QCoro::Task<> PermissionsPaneModel::enableTask()
 
 QCoro::Task<std::optional<ServiceFailure>> PermissionsPaneModel::removeLegacyTask()
 {
-    const std::optional<ServiceFailure> failure = co_await deps_.admin->run(deps_.legacyRemoval());
+    const std::optional<ServiceFailure> failure = co_await deps_.admin->run(AdminAction::removeLegacyService);
     if (!failure)
         deps_.service->refresh();
     co_return failure;

@@ -44,8 +44,6 @@ public:
         ServiceControl* service = nullptr;
         // Switches the service off with administrator rights.
         std::function<QCoro::Task<std::optional<ServiceFailure>>()> disableService;
-        // The shell text that removes the old service.
-        std::function<QString()> legacyRemoval;
         AdminRunner* admin = nullptr;
         LoginItem* loginItem = nullptr;
         Notifier* notifier = nullptr;

@@ -53,7 +53,6 @@ std::unique_ptr<SettingsSurface> makeWindow(SettingsWindowController& controller
     PermissionsPaneModel::Dependencies p;
     p.service = &service;
     p.disableService = [&service] { return service.disable(); };
-    p.legacyRemoval = [&service] { return service.legacyRemoval(); };
     p.admin = &Shared::adminScript();
     p.loginItem = &Shared::loginItem();
     p.notifier = &Shared::notifier();

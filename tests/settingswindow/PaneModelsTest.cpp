@@ -33,7 +33,7 @@ std::vector<std::string> titles(const QVariantList& items)
 class PendingAdmin final : public AdminRunner {
 public:
     std::shared_ptr<Once<std::optional<ServiceFailure>>> prompt;
-    QCoro::Task<std::optional<ServiceFailure>> run(QString) override
+    QCoro::Task<std::optional<ServiceFailure>> run(AdminAction) override
     {
         prompt = std::make_shared<Once<std::optional<ServiceFailure>>>();
         Once<std::optional<ServiceFailure>>::Awaiter answer{prompt};
@@ -57,8 +57,7 @@ protected:
         if (!permissionsModel) {
             PermissionsPaneModel::Dependencies d;
             d.service = &service;
-            d.disableService = [this] { return pending.run("disable"); };
-            d.legacyRemoval = [] { return QStringLiteral("remove the old service"); };
+            d.disableService = [this] { return pending.run(AdminAction::disableService); };
             d.admin = &admin;
             d.loginItem = &loginItem;
             d.notifier = &notifier;
@@ -352,7 +351,7 @@ TEST_F(Panes, LegacyRowAndEnablingTheService)
     admin.result = ServiceFailure::cancelled();
     p.removeLegacy();
     settle();
-    EXPECT_EQ(admin.commands.back(), "remove the old service");
+    EXPECT_EQ(admin.actions.back(), AdminAction::removeLegacyService);
     EXPECT_TRUE(p.messageText().isEmpty());
     admin.result = std::nullopt;
     const int refreshes = service.refreshes;
@@ -400,7 +399,7 @@ TEST_F(Panes, TurnOffIsDisabledWhileAClosedLidSessionHoldsTheDaemon)
 TEST_F(Panes, PermissionsReadAgainWhenShownAndEveryTwoSecondsWhileVisible)
 {
     FakeService own; // the engine reads its own service now and then; count only the pane's reads
-    PermissionsPaneModel p({&own, {}, {}, &admin, &loginItem, &notifier, &engine(), &clock});
+    PermissionsPaneModel p({&own, {}, &admin, &loginItem, &notifier, &engine(), &clock});
     p.setVisible(true);
     EXPECT_EQ(own.refreshes, 1) << "at once when shown";
     clock.advance(1.9);
