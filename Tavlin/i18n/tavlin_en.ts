@@ -316,6 +316,10 @@
         <translation>Open the release page</translation>
     </message>
     <message>
+        <source>Закрити</source>
+        <translation>Close</translation>
+    </message>
+    <message>
         <source>У вас найновіша версія Tavlin.</source>
         <translation>You have the latest version of Tavlin.</translation>
     </message>
