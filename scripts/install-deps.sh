@@ -11,6 +11,7 @@ packages=(
     qcoro-qt6-dev libsystemd-dev libudev-dev libicu-dev libssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     systemd dbus dbus-daemon python3 python3-dbus python3-gi python3-dbusmock xvfb xauth
+    at-spi2-core python3-pyatspi xdotool imagemagick libqt6svg6 qt6-svg-dev
 )
 
 missing=()

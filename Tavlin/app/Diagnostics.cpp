@@ -1,4 +1,10 @@
 #include "Diagnostics.h"
+#include "Shared.h"
+
+#include "power/LogindLid.h"
+#include "power/PowerSource.h"
+
+#include <qcoro/qcorotask.h>
 
 namespace tavlin {
 
@@ -29,7 +35,7 @@ const char* thermalName(ThermalLevel level)
 int Diagnostics::diagnose(const QString& version, ServiceControl& service, PowerReader& source,
                           const SystemPower& power, std::ostream& out)
 {
-    service.refresh();
+    QCoro::waitFor(service.reload());
     const PowerReading reading = source.read();
     out << "Tavlin: " << (version.isEmpty() ? std::string("development") : version.toStdString()) << '\n';
     out << "Power service: " << caseName(service.state())
@@ -43,6 +49,14 @@ int Diagnostics::diagnose(const QString& version, ServiceControl& service, Power
     out.flush();
     // Read again for the status: the line may have been printed from an earlier state.
     return power.sleepDisabled() ? 0 : 1;
+}
+
+int Diagnostics::diagnoseThisMachine(const QString& version, std::ostream& out)
+{
+    LogindLid lid(QDBusConnection::systemBus());
+    QCoro::waitFor(lid.load());
+    PowerSource source("/", [&lid] { return lid.closed(); });
+    return diagnose(version, Shared::serviceManager(), source, SystemPower(), out);
 }
 
 } // namespace tavlin

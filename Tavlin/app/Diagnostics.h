@@ -15,6 +15,9 @@ namespace tavlin {
 struct Diagnostics {
     static int diagnose(const QString& version, ServiceControl& service, PowerReader& source,
                         const SystemPower& power, std::ostream& out);
+    // The report of this machine: the shared registration, the lid from logind where it runs,
+    // and the system's own files.
+    static int diagnoseThisMachine(const QString& version, std::ostream& out);
 };
 
 } // namespace tavlin

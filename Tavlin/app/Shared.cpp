@@ -8,6 +8,7 @@
 #include "ipc/PowerIdentity.h"
 #include "ipc/SystemPower.h"
 #include "desktop/PowerAssertion.h"
+#include "power/LogindLid.h"
 #include "power/PowerClient.h"
 #include "power/PowerSource.h"
 #include "power/PowerSourceMonitor.h"
@@ -16,6 +17,7 @@
 
 #include <QDBusConnection>
 #include <QDesktopServices>
+#include <QFileInfo>
 
 namespace tavlin {
 
@@ -24,6 +26,15 @@ namespace {
 QString service()
 {
     return QString::fromStdString(PowerIdentity::build().service());
+}
+
+// Where the power readings and the sleep switch are read: "/" unless the UI tests point the
+// program at a fixture tree. Only what this unprivileged process reads moves; the daemon
+// never looks here.
+std::string systemRoot()
+{
+    const QString root = qEnvironmentVariable("TAVLIN_SYSTEM_ROOT");
+    return root.isEmpty() ? std::string("/") : root.toStdString();
 }
 
 } // namespace
@@ -40,7 +51,10 @@ ServiceManager& Shared::serviceManager()
         const Installation& installation = Installation::current();
         ServiceManager::Environment env;
         env.service = service();
-        env.unitsDirectory = installation.unitsDirectory();
+        // A copy run from the build tree still knows its own units by the configured prefix.
+        env.prefix = installation.installed()
+            ? installation.prefix
+            : QFileInfo(QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE)).absolutePath().section(QLatin1Char('/'), 0, -2);
         env.installed = installation.installed();
         return new ServiceManager(env, adminScript());
     }();
@@ -103,10 +117,14 @@ SessionController& SessionController::shared()
                                                     QStringLiteral("Tavlin: Mac stays awake"), system, session);
         d.display = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleDisplaySleep,
                                                      QStringLiteral("Tavlin: display stays on"), system, session);
-        d.source = std::make_unique<PowerSource>();
-        d.sleepFlag = [] { return SystemPower().sleepDisabled(); };
+        // Many laptops show their lid only to logind; it also tells when the lid moves.
+        auto* lid = new LogindLid(system);
+        d.source = std::make_unique<PowerSource>(systemRoot(), [lid] { return lid->closed(); });
+        d.sleepFlag = [] { return SystemPower(systemRoot()).sleepDisabled(); };
         auto* made = new SessionController(std::move(d));
         // The events that make the engine look again.
+        lid->setParent(made);
+        QObject::connect(lid, &LogindLid::changed, made, [made] { made->powerSourcesChanged(); });
         new PowerSourceMonitor([made] { made->powerSourcesChanged(); }, made);
         new PowerSourceMonitor([made] { made->thermalChanged(); }, made, "thermal");
         new SleepWatcher(system, [made] { made->willSleep(); }, [made] { made->didWake(); }, made);

@@ -13,7 +13,11 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
     if (!preferences_.closedLid() || session_->lidApplied || applyingLid_ || releasingLid_)
         co_return;
     const unsigned serial = sessionSerial_;
-    service_.refresh();
+    co_await service_.reload();
+    // The read took a turn of the main loop: the session or the setting may be gone.
+    if (!session_ || sessionSerial_ != serial || !preferences_.closedLid() || session_->lidApplied
+        || applyingLid_ || releasingLid_)
+        co_return;
     if (service_.legacyInstalled()) {
         setProblem(Problem::legacyService());
         co_return;

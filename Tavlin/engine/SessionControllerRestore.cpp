@@ -18,7 +18,7 @@ QCoro::Task<> SessionController::restoreNormalSleep()
     if (busy_)
         co_return;
     assign(busy_, true, &SessionController::busyChanged);
-    service_.refresh();
+    co_await service_.reload();
     if (service_.state() != ServiceControl::State::enabled) {
         co_await restoreAsAdministrator();
         assign(busy_, false, &SessionController::busyChanged);

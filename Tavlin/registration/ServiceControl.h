@@ -14,7 +14,15 @@ public:
     enum class State { enabled, requiresApproval, notRegistered, unavailable };
 
     virtual ~ServiceControl() = default;
+    // Starts reading the registration again and returns at once: the state follows when the
+    // answer is in.
     virtual void refresh() = 0;
+    // Reads the registration again and resumes once the state is current.
+    virtual QCoro::Task<> reload()
+    {
+        refresh();
+        co_return;
+    }
     virtual State state() const = 0;
     virtual bool legacyInstalled() const = 0;
     // Registers the daemon; asks for administrator rights, so it takes a while.

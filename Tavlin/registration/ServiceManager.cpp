@@ -2,8 +2,17 @@
 
 #include "Translations.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTimer>
+
+#include <qcoro/qcorodbuspendingcall.h>
+
+#include <sys/stat.h>
 
 namespace tavlin {
 
@@ -24,9 +33,25 @@ const char* caseName(ServiceControl::State state)
 
 namespace {
 
-QString quoted(const QString& text)
+// The prefixes whose lib/systemd/system is in systemd's search path for system units.
+const QStringList systemdPrefixes{QStringLiteral("/usr"), QStringLiteral("/usr/local")};
+
+// A unit file root installed and no one else can change: root may enable only such a unit.
+bool rootOwned(const QString& file)
 {
-    return QLatin1Char('\'') + text + QLatin1Char('\'');
+    struct stat info {};
+    if (::stat(QFile::encodeName(file).constData(), &info) != 0)
+        return false;
+    return S_ISREG(info.st_mode) && info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The program an ExecStart= line runs, without systemd's prefix characters.
+QString program(QString value)
+{
+    value = value.trimmed();
+    while (!value.isEmpty() && QStringLiteral("@-:+!").contains(value.front()))
+        value.remove(0, 1);
+    return value.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
 }
 
 } // namespace
@@ -37,17 +62,32 @@ ServiceManager::ServiceManager(Environment environment, AdminRunner& admin, QObj
     refresh();
 }
 
+ServiceManager::~ServiceManager()
+{
+    *alive_ = false;
+}
+
 QString ServiceManager::path(const QString& absolute) const
 {
-    return env_.root == QLatin1String("/") ? absolute : env_.root + absolute;
+    if (env_.root == QLatin1String("/"))
+        return absolute;
+    QString base = env_.root;
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + absolute;
+}
+
+QString ServiceManager::unitsDirectory() const
+{
+    return env_.prefix + QStringLiteral("/lib/systemd/system");
 }
 
 bool ServiceManager::bundleHasService() const
 {
-    if (!env_.installed)
+    if (!env_.installed || !systemdPrefixes.contains(env_.prefix))
         return false;
-    return QFileInfo::exists(env_.unitsDirectory + QLatin1Char('/') + env_.service + QStringLiteral(".socket"))
-        && QFileInfo::exists(env_.unitsDirectory + QLatin1Char('/') + env_.service + QStringLiteral(".service"));
+    const QString units = path(unitsDirectory()) + QLatin1Char('/') + env_.service;
+    return rootOwned(units + QStringLiteral(".socket")) && rootOwned(units + QStringLiteral(".service"));
 }
 
 QString ServiceManager::legacyUnit() const
@@ -60,62 +100,210 @@ QString ServiceManager::legacyTool() const
     return QStringLiteral("/usr/local/libexec/") + env_.service;
 }
 
+bool ServiceManager::isOurs(const QString& unitFile) const
+{
+    // A link into one of our unit directories: where the units are installed now, and where
+    // the copies before them kept the units they linked from.
+    const QFileInfo info(unitFile);
+    if (info.isSymLink()) {
+        const QByteArray name = QFile::encodeName(unitFile);
+        char target[4096];
+        const ssize_t length = ::readlink(name.constData(), target, sizeof target - 1);
+        if (length <= 0)
+            return false;
+        QString to = QFile::decodeName(QByteArray(target, static_cast<int>(length)));
+        if (to == QLatin1String("/dev/null"))
+            return true; // a mask of the administrator's, not a daemon
+        if (!to.startsWith(QLatin1Char('/')))
+            to = QStringLiteral("/etc/systemd/system/") + to;
+        const QString directory = QFileInfo(QDir::cleanPath(to)).absolutePath();
+        QStringList ours{unitsDirectory(), env_.prefix + QStringLiteral("/share/tavlin/systemd")};
+        if (env_.prefix == QLatin1String("/usr"))
+            ours << QStringLiteral("/lib/systemd/system");
+        if (ours.contains(directory))
+            return true;
+    }
+    // A unit, wherever it came from, that runs our own daemon.
+    QFile file(unitFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString daemon = env_.prefix + QStringLiteral("/libexec/tavlin/TavlinPower");
+    const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        const QString text = line.trimmed();
+        if (text.startsWith(QLatin1String("ExecStart=")) && program(text.mid(10)) == daemon)
+            return true;
+    }
+    return false;
+}
+
+bool ServiceManager::legacyUnitPresent() const
+{
+    const QString unit = path(legacyUnit());
+    const QFileInfo info(unit);
+    if (!info.exists() && !info.isSymLink())
+        return false;
+    return !isOurs(unit);
+}
+
+QString ServiceManager::shellQuoted(const QString& argument)
+{
+    static const QString plain = QStringLiteral(
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-");
+    const bool safe = !argument.isEmpty()
+        && std::all_of(argument.begin(), argument.end(), [](QChar c) { return plain.contains(c); });
+    if (safe)
+        return argument;
+    QString quoted = argument;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString ServiceManager::command(const QStringList& arguments) const
+{
+    QStringList words{shellQuoted(env_.systemctl)};
+    for (const QString& argument : arguments)
+        words << shellQuoted(argument);
+    return words.join(QLatin1Char(' '));
+}
+
 QString ServiceManager::legacyRemoval() const
 {
-    return QStringLiteral("set -eu\nif /usr/bin/systemctl is-enabled ") + env_.service
-        + QStringLiteral(".service >/dev/null 2>&1 && [ -e '") + legacyUnit()
-        + QStringLiteral("' ]; then\n    /usr/bin/systemctl disable --now '") + env_.service
-        + QStringLiteral(".service' || true\nfi\n/bin/rm -f '") + legacyUnit() + QStringLiteral("' '")
-        + legacyTool() + QStringLiteral("'");
+    const QString tool = shellQuoted(path(legacyTool()));
+    if (!legacyUnitPresent())
+        return QStringLiteral("set -eu\n/bin/rm -f ") + tool;
+    const QString unit = shellQuoted(path(legacyUnit()));
+    const QString name = env_.service + QStringLiteral(".service");
+    // The manager forgets the removed unit only at a reload; without it, socket activation
+    // would start the old definition.
+    return QStringLiteral("set -eu\nif ") + command({QStringLiteral("is-enabled"), name})
+        + QStringLiteral(" >/dev/null 2>&1 && [ -e ") + unit + QStringLiteral(" ]; then\n    ")
+        + command({QStringLiteral("disable"), QStringLiteral("--now"), name}) + QStringLiteral(" || true\nfi\n/bin/rm -f ")
+        + unit + QLatin1Char(' ') + tool + QStringLiteral("\n") + command({QStringLiteral("daemon-reload")})
+        + QStringLiteral(" || true");
 }
 
 QString ServiceManager::enableCommand() const
 {
-    const QString units = env_.unitsDirectory + QLatin1Char('/') + env_.service;
-    return QStringLiteral("/usr/bin/systemctl link ") + quoted(units + QStringLiteral(".service"))
-        + QStringLiteral(" && /usr/bin/systemctl enable --now ") + quoted(units + QStringLiteral(".socket"));
+    // The units lie in systemd's own search path: nothing to link, no path to pass.
+    return command({QStringLiteral("enable"), QStringLiteral("--now"), socketUnit()});
 }
 
 QString ServiceManager::disableCommand() const
 {
-    return QStringLiteral("/usr/bin/systemctl disable --now ") + quoted(env_.service + QStringLiteral(".socket"))
-        + QStringLiteral(" && /usr/bin/systemctl stop ") + quoted(env_.service + QStringLiteral(".service"));
+    // The service requires its socket, so stopping the socket stops the daemon too.
+    return command({QStringLiteral("disable"), QStringLiteral("--now"), socketUnit()});
 }
 
-ServiceControl::State ServiceManager::stateFor(const QString& isEnabled, bool bundleHasService)
+ServiceControl::State ServiceManager::stateFor(const QString& unitFileState, bool bundleHasService)
 {
-    if (isEnabled == QLatin1String("enabled") || isEnabled == QLatin1String("enabled-runtime"))
+    if (unitFileState == QLatin1String("enabled") || unitFileState == QLatin1String("enabled-runtime"))
         return State::enabled;
-    if (isEnabled == QLatin1String("disabled") || isEnabled == QLatin1String("not-found")
-        || isEnabled.isEmpty())
+    if (unitFileState == QLatin1String("disabled") || unitFileState == QLatin1String("not-found")
+        || unitFileState.isEmpty())
         return bundleHasService ? State::notRegistered : State::unavailable;
     return State::unavailable;
 }
 
+QCoro::Task<std::optional<QString>> ServiceManager::askManager()
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.systemd1"), QStringLiteral("/org/freedesktop/systemd1"),
+        QStringLiteral("org.freedesktop.systemd1.Manager"), QStringLiteral("GetUnitFileState"));
+    call << socketUnit();
+    const QDBusPendingCall pending = env_.bus.asyncCall(call, env_.timeoutMs);
+    const QDBusMessage reply = co_await pending;
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        co_return reply.arguments().value(0).toString();
+    // The manager answered that it has no such unit file.
+    const QString error = reply.errorName();
+    if (error == QLatin1String("org.freedesktop.DBus.Error.FileNotFound")
+        || error == QLatin1String("org.freedesktop.systemd1.NoSuchUnit"))
+        co_return QString();
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> ServiceManager::askSystemctl()
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProgram(env_.systemctl);
+    process->setArguments({QStringLiteral("is-enabled"), socketUnit()});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    // Ends once: with the exit, the failure to start, or the time-out.
+    auto done = std::make_shared<Once<bool>>();
+    QObject::connect(process.get(), &QProcess::finished, process.get(), [done] { done->finish(true); });
+    QObject::connect(process.get(), &QProcess::errorOccurred, process.get(), [done](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            done->finish(false);
+    });
+    auto* timer = new QTimer(process.get());
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, process.get(), [done] { done->finish(false); });
+    timer->start(env_.timeoutMs);
+    process->start(QIODevice::ReadOnly);
+    Once<bool>::Awaiter ending{done};
+    const bool finished = co_await ending;
+    if (!finished) {
+        process->kill();
+        process->waitForFinished(1000); // reaps what SIGKILL ended at once
+        co_return std::nullopt;
+    }
+    // "not-found" or nothing at all when systemd knows no such unit.
+    const QString answer = QString::fromUtf8(process->readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    co_return answer == QLatin1String("not-found") ? QString() : answer;
+}
+
+QCoro::Task<std::optional<QString>> ServiceManager::unitFileState()
+{
+    const std::weak_ptr<bool> alive = alive_;
+    const std::optional<QString> fromManager = co_await askManager();
+    if (fromManager || alive.expired())
+        co_return fromManager;
+    // The manager cannot be reached (no systemd, or no system bus): ask the tool instead.
+    const std::optional<QString> fromTool = co_await askSystemctl();
+    co_return fromTool;
+}
+
 void ServiceManager::refresh()
 {
-    QProcess process;
-    process.start(env_.systemctl, {QStringLiteral("is-enabled"), env_.service + QStringLiteral(".socket")});
-    QString answer;
-    if (process.waitForFinished(2000))
-        answer = QString::fromUtf8(process.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
-    else
-        process.kill();
-    const State next = stateFor(answer, bundleHasService());
+    detach(reload());
+}
+
+QCoro::Task<> ServiceManager::reload()
+{
+    const std::weak_ptr<bool> alive = alive_;
+    if (reading_) {
+        // Join the read in flight rather than start another.
+        auto waiter = std::make_shared<Once<bool>>();
+        waiters_.push_back(waiter);
+        Once<bool>::Awaiter joined{waiter};
+        co_await joined;
+        co_return;
+    }
+    reading_ = true;
+    const std::optional<QString> answer = co_await unitFileState();
+    if (alive.expired())
+        co_return;
+    reading_ = false;
+    // No answer at all: the state cannot be told, so it is the last one seen.
+    const State next = answer ? stateFor(*answer, bundleHasService()) : state_;
     if (next != state_) {
         state_ = next;
         emit stateChanged();
     }
-    const bool legacy = QFileInfo::exists(path(legacyUnit())) || QFileInfo::exists(path(legacyTool()));
+    const bool legacy = legacyUnitPresent() || QFileInfo::exists(path(legacyTool()));
     if (legacy != legacyInstalled_) {
         legacyInstalled_ = legacy;
         emit legacyInstalledChanged();
     }
+    for (const auto& waiter : std::exchange(waiters_, {}))
+        waiter->finish(true);
 }
 
 QCoro::Task<std::optional<ServiceFailure>> ServiceManager::enable()
 {
-    refresh();
+    co_await reload();
     if (legacyInstalled_)
         co_return ServiceFailure::legacyService();
     switch (state_) {
@@ -131,14 +319,14 @@ QCoro::Task<std::optional<ServiceFailure>> ServiceManager::enable()
         break;
     }
     const auto failure = co_await admin_.run(enableCommand());
-    refresh();
+    co_await reload();
     co_return failure;
 }
 
 QCoro::Task<std::optional<ServiceFailure>> ServiceManager::disable()
 {
     const auto failure = co_await admin_.run(disableCommand());
-    refresh();
+    co_await reload();
     co_return failure;
 }
 

@@ -1,6 +1,8 @@
 #include "Application.h"
 
 #include "ControlPanelModel.h"
+#include "SettingsWindowController.h"
+#include "SettingsWindowShared.h"
 #include "Shared.h"
 #include "TrayIcon.h"
 
@@ -86,11 +88,14 @@ int Application::run(int argc, char** argv)
     Shared::notifier().setUp();
     Shared::appUpdater().start();
 
-    // Until the settings window exists, its Permissions and Battery actions do what they lead to:
-    // enabling the service, and showing the window.
     ControlPanelModel panel(engine, preferences,
-                            {[&engine] { detach(engine.enableService()); }, [] {}});
+                            {[] { SettingsWindowController::shared().show(SettingsTab::permissions); },
+                             [] { SettingsWindowController::shared().show(SettingsTab::battery); }});
     QQmlApplicationEngine views;
+    views.rootContext()->setContextProperty(QStringLiteral("settingsWindow"), &SettingsWindowController::shared());
+    // Where the service is switched on, on Linux.
+    Shared::serviceManager().setApprovalSettingsOpener(
+        [] { SettingsWindowController::shared().show(SettingsTab::permissions); });
     views.rootContext()->setContextProperty(QStringLiteral("engine"), &engine);
     views.rootContext()->setContextProperty(QStringLiteral("panel"), &panel);
     views.rootContext()->setContextProperty(QStringLiteral("preferences"), &preferences);
@@ -106,25 +111,34 @@ int Application::run(int argc, char** argv)
     });
     tray.show();
 
-    QObject::connect(&tray, &TrayIcon::languageChosen, &app, [&engine, &tray](std::optional<QString> code) {
+    const auto relaunch = [&tray](const InterfaceLanguage::SessionToResume& resume) {
+        const Installation& installation = Installation::current();
+        const QString executable = installation.installed()
+            ? installation.prefix + QStringLiteral("/bin/tavlin")
+            : installation.executable;
+        InterfaceLanguage::relaunch(executable, resume, [&tray] { emit tray.quitRequested(); });
+    };
+    SettingsWindowShared::configure(&views, relaunch);
+    QObject::connect(&tray, &TrayIcon::languageChosen, &app, [&engine, relaunch](std::optional<QString> code) {
         Shared::interfaceLanguage().setOverride(code);
         if (code == Shared::interfaceLanguage().overrideAtLaunch())
             return;
         InterfaceLanguage::SessionToResume resume;
         if (const auto& session = engine.session())
             resume = session->history.endsAt;
-        const Installation& installation = Installation::current();
-        const QString executable = installation.installed()
-            ? installation.prefix + QStringLiteral("/bin/tavlin")
-            : installation.executable;
-        InterfaceLanguage::relaunch(executable, resume, [&tray] { emit tray.quitRequested(); });
+        relaunch(resume);
+    });
+    // The taskbar entry changed: bring the settings window, where that was done, back to the front.
+    QObject::connect(&preferences, &Preferences::showInDockChanged, &app, [] {
+        QTimer::singleShot(0, [] {
+            if (SettingsWindowController::shared().visible())
+                SettingsWindowController::shared().show();
+        });
     });
 
     const QStringList arguments = app.arguments();
     if (arguments.contains(QStringLiteral("--language-relaunch"))) {
-        // The settings window is where a relaunch lands; until it exists, the main window.
-        if (window)
-            window->show();
+        SettingsWindowController::shared().show(SettingsTab::general);
         const auto resume = InterfaceLanguage::sessionToResume(arguments);
         if (resume && !*resume)
             engine.start(std::optional<Date>());

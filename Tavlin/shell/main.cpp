@@ -1,9 +1,5 @@
 #include "Application.h"
 #include "Diagnostics.h"
-#include "Shared.h"
-
-#include "ipc/SystemPower.h"
-#include "power/PowerSource.h"
 #include "support/BuildInfo.h"
 
 #include <QCoreApplication>
@@ -17,10 +13,7 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--diagnose") == 0) {
             QCoreApplication app(argc, argv);
-            tavlin::PowerSource source;
-            return tavlin::Diagnostics::diagnose(tavlin::BuildInfo::current().version,
-                                                 tavlin::Shared::serviceManager(), source, tavlin::SystemPower(),
-                                                 std::cout);
+            return tavlin::Diagnostics::diagnoseThisMachine(tavlin::BuildInfo::current().version, std::cout);
         }
     }
     return tavlin::Application::run(argc, argv);

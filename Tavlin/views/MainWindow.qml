@@ -12,6 +12,13 @@ ApplicationWindow {
     minimumWidth: 380
     visible: false
 
+    // The settings window, on the tab it showed last.
+    Shortcut {
+        sequence: "Ctrl+,"
+        context: Qt.ApplicationShortcut
+        onActivated: settingsWindow.open()
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 16
@@ -37,6 +44,7 @@ ApplicationWindow {
                 }
                 Switch {
                     objectName: "sessionSwitch"
+                    Accessible.name: qsTranslate("Tavlin", "Не давати Mac заснути")
                     checked: engine.isActive
                     enabled: !engine.busy
                     onToggled: panel.toggle()
@@ -82,6 +90,7 @@ ApplicationWindow {
                         Label { text: panel.lengthDetail; opacity: 0.7; font.pixelSize: 12; wrapMode: Text.Wrap; Layout.fillWidth: true }
                     }
                     ComboBox {
+                        Accessible.name: qsTranslate("Tavlin", "Тривалість")
                         model: panel.lengthTitles
                         currentIndex: panel.lengthIndex
                         onActivated: (index) => panel.lengthIndex = index

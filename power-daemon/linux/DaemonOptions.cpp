@@ -34,6 +34,8 @@ std::optional<DaemonOptions> DaemonOptions::parse(int argc, char** argv, std::st
             options.root = value;
         } else if (arg == "--client" && !value.empty() && value.front() == '/') {
             options.clientExecutable = value;
+        } else if (arg == "--systemctl" && !value.empty() && value.front() == '/') {
+            options.systemctl = value;
         } else if (arg == "--console-uid") {
             std::uint32_t uid = 0;
             const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), uid);
@@ -44,6 +46,8 @@ std::optional<DaemonOptions> DaemonOptions::parse(int argc, char** argv, std::st
             options.grace = *seconds(value);
         } else if (arg == "--idle-exit" && seconds(value)) {
             options.idleExit = *seconds(value);
+        } else if (arg == "--hello-timeout" && seconds(value)) {
+            options.helloTimeout = *seconds(value);
         } else {
             return std::nullopt;
         }

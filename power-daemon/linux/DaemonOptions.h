@@ -12,8 +12,10 @@ struct DaemonOptions {
     std::string root = "/";
     std::string clientExecutable;
     std::optional<std::uint32_t> consoleUser; // fixed console user instead of sd-login
-    double grace = 20.0;                      // tests shorten the two timers
+    std::string systemctl = "/usr/bin/systemctl";
+    double grace = 20.0;                      // tests shorten the timers
     std::optional<double> idleExit = 60.0;
+    double helloTimeout = 5.0;
 
     // Absent for arguments that are not understood.
     static std::optional<DaemonOptions> parse(int argc, char** argv, std::string defaultClient);

@@ -1,8 +1,9 @@
 #include "Listener.h"
 
-#include "ipc/PeerCheck.h"
-
 #include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,18 +18,26 @@ bool sendAll(int fd, const std::string& frame)
     return sent == static_cast<ssize_t>(frame.size());
 }
 
+int openReserve()
+{
+    return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
 } // namespace
 
-Listener::Listener(sd_event* event, std::shared_ptr<PowerService> service, std::string clientExecutable)
-    : event_(event), service_(std::move(service)), clientExecutable_(std::move(clientExecutable))
+Listener::Listener(sd_event* event, std::shared_ptr<PowerService> service, PeerCheck check, Limits limits)
+    : event_(event), service_(std::move(service)), check_(std::move(check)), limits_(limits),
+      reserve_(openReserve())
 {
 }
 
 Listener::~Listener()
 {
     while (!connections_.empty())
-        close(connections_.begin()->first);
+        close(connections_.begin()->second);
     sd_event_source_disable_unref(listenSource_);
+    if (reserve_ >= 0)
+        ::close(reserve_);
 }
 
 bool Listener::listen(int socket)
@@ -48,32 +57,74 @@ int Listener::onConnection(sd_event_source*, int fd, uint32_t, void* data)
     return 0;
 }
 
+int Listener::onHelloTimeout(sd_event_source*, uint64_t, void* data)
+{
+    auto* connection = static_cast<Connection*>(data);
+    Listener* listener = connection->listener;
+    const auto found = listener->connections_.find(connection->fd);
+    if (found != listener->connections_.end() && found->second.get() == connection)
+        listener->close(found->second);
+    return 0;
+}
+
 void Listener::acceptOne(int listening)
 {
     const int fd = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno != EMFILE && errno != ENFILE)
+            return;
+        // Out of descriptors: the one kept back takes the waiting connection and ends it, so that
+        // the listening socket does not stay ready and spin the loop.
+        if (reserve_ >= 0) {
+            ::close(reserve_);
+            const int dropped = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+            if (dropped >= 0)
+                ::close(dropped);
+            reserve_ = openReserve();
+        }
+        // Without one, listen again only once a connection has closed.
+        if (reserve_ < 0)
+            sd_event_source_set_enabled(listenSource_, SD_EVENT_OFF);
         return;
+    }
     // The uid is what the kernel recorded at connect time and cannot be faked; the executable
     // check is defence in depth against another program of the same user.
-    const auto peer = peerCredentials(fd);
+    const std::optional<std::uint32_t> uid = check_(fd);
     std::shared_ptr<Client> client;
-    if (peer && peerRunsExecutable(fd, *peer, clientExecutable_))
-        client = service_->accept(peer->uid);
+    // One user's connections stay far below the descriptor limit, so that a flood from one user
+    // can never lock out another.
+    if (uid && perUser_[*uid] < limits_.perUser)
+        client = service_->accept(*uid);
     if (!client) {
+        if (uid && perUser_[*uid] == 0)
+            perUser_.erase(*uid);
         ::close(fd);
         return;
     }
-    auto connection = std::make_unique<Connection>();
+    auto connection = std::make_shared<Connection>();
+    connection->listener = this;
     connection->fd = fd;
+    connection->uid = *uid;
     connection->client = std::move(client);
     if (sd_event_add_io(event_, &connection->source, fd, EPOLLIN | EPOLLRDHUP, onConnection, this) < 0) {
         ::close(fd);
         connection->client->invalidate();
         return;
     }
-    connections_.emplace(fd, std::move(connection));
+    // A connection that never says hello must not hold the daemon for ever.
+    const auto usec = static_cast<uint64_t>(std::llround(limits_.helloTimeout * 1e6));
+    if (sd_event_add_time_relative(event_, &connection->helloTimer, CLOCK_MONOTONIC, usec, 0, onHelloTimeout,
+                                   connection.get())
+        < 0) {
+        sd_event_source_disable_unref(connection->source);
+        ::close(fd);
+        connection->client->invalidate();
+        return;
+    }
+    ++perUser_[*uid];
+    connections_.emplace(fd, connection);
     if (!sendAll(fd, PowerProtocol::encode(PowerProtocol::Hello{})))
-        close(fd);
+        close(connection);
 }
 
 void Listener::readFrom(int fd)
@@ -81,72 +132,80 @@ void Listener::readFrom(int fd)
     const auto found = connections_.find(fd);
     if (found == connections_.end())
         return;
-    Connection& connection = *found->second;
+    // Held here: answering a request may close the connection while its frames are decoded.
+    const ConnectionPtr connection = found->second;
     char buffer[512];
     const ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (got <= 0) {
-        close(fd);
+        close(connection);
         return;
     }
-    connection.decoder.feed(buffer, static_cast<std::size_t>(got));
+    connection->decoder.feed(buffer, static_cast<std::size_t>(got));
     PowerProtocol::Message message;
-    for (;;) {
-        const auto status = connection.decoder.next(message);
+    while (!connection->closed) {
+        const auto status = connection->decoder.next(message);
         if (status == PowerProtocol::Decoder::Status::needMore)
             return;
         if (status == PowerProtocol::Decoder::Status::malformed || !handle(connection, message)) {
-            close(fd);
+            close(connection);
             return;
         }
     }
 }
 
-bool Listener::handle(Connection& connection, const PowerProtocol::Message& message)
+bool Listener::handle(const ConnectionPtr& connection, const PowerProtocol::Message& message)
 {
     using namespace PowerProtocol;
     if (std::holds_alternative<Hello>(message)) {
-        if (connection.helloSeen)
+        if (connection->helloSeen)
             return false;
-        connection.helloSeen = true;
+        connection->helloSeen = true;
+        sd_event_source_disable_unref(connection->helloTimer);
+        connection->helloTimer = nullptr;
         return true;
     }
     const auto* request = std::get_if<Request>(&message);
-    if (!request || !connection.helloSeen)
+    if (!request || !connection->helloSeen)
         return false;
-    const int fd = connection.fd;
-    const std::uint32_t number = request->number;
-    // A reply may come after the connection is gone; it is then dropped, by descriptor and
-    // client, so that a reused descriptor never receives another connection's answer.
-    auto answer = [this, fd, number, weak = std::weak_ptr<Client>(connection.client)](bool value) {
-        const auto found = connections_.find(fd);
-        if (found == connections_.end() || found->second->client != weak.lock())
-            return;
-        reply(fd, number, value);
+    // A reply may come after the connection is gone; it is then dropped.
+    auto answer = [this, weak = std::weak_ptr<Connection>(connection), number = request->number](bool value) {
+        if (const auto c = weak.lock())
+            reply(c, number, value);
     };
     if (request->selector == Selector::ready)
-        connection.client->ready(answer);
+        connection->client->ready(answer);
     else
-        connection.client->setSleepDisabled(request->disabled, answer);
+        connection->client->setSleepDisabled(request->disabled, answer);
     return true;
 }
 
-void Listener::reply(int fd, std::uint32_t number, bool value)
+void Listener::reply(const ConnectionPtr& connection, std::uint32_t number, bool value)
 {
-    if (!sendAll(fd, PowerProtocol::encode(PowerProtocol::Reply{number, value})))
-        close(fd);
+    if (connection->closed)
+        return;
+    if (!sendAll(connection->fd, PowerProtocol::encode(PowerProtocol::Reply{number, value})))
+        close(connection);
 }
 
-void Listener::close(int fd)
+void Listener::close(ConnectionPtr connection)
 {
-    const auto found = connections_.find(fd);
-    if (found == connections_.end())
+    if (connection->closed)
         return;
-    std::unique_ptr<Connection> connection = std::move(found->second);
-    connections_.erase(found);
+    connection->closed = true;
+    connections_.erase(connection->fd);
     sd_event_source_disable_unref(connection->source);
+    sd_event_source_disable_unref(connection->helloTimer);
+    connection->source = nullptr;
+    connection->helloTimer = nullptr;
     ::close(connection->fd);
+    if (reserve_ < 0 && listenSource_) {
+        reserve_ = openReserve();
+        sd_event_source_set_enabled(listenSource_, SD_EVENT_ON);
+    }
+    if (const auto user = perUser_.find(connection->uid); user != perUser_.end() && --user->second == 0)
+        perUser_.erase(user);
     connection->client->invalidate();
 }
 

@@ -3,47 +3,69 @@
 #include "daemon/PowerService.h"
 #include "ipc/PowerProtocol.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
-#include <string>
+#include <optional>
 #include <systemd/sd-event.h>
 
 namespace tavlin {
 
 // Accepts connections on the listening socket, checks each peer, and speaks the protocol for
-// the service. One malformed or hostile connection is closed alone; the others go on.
+// the service. One malformed, silent or hostile connection is closed alone; the others go on.
 class Listener {
 public:
-    Listener(sd_event* event, std::shared_ptr<PowerService> service, std::string clientExecutable);
+    // The uid of a new connection's peer when it may talk to the service at all.
+    using PeerCheck = std::function<std::optional<std::uint32_t>(int socket)>;
+
+    struct Limits {
+        double helloTimeout = 5.0;    // seconds for a new connection to send its hello
+        std::size_t perUser = 16;     // open connections of one user; the application needs one
+    };
+
+    Listener(sd_event* event, std::shared_ptr<PowerService> service, PeerCheck check, Limits limits);
     ~Listener();
     Listener(const Listener&) = delete;
     Listener& operator=(const Listener&) = delete;
 
     bool listen(int socket);
+    std::size_t connections() const { return connections_.size(); }
 
 private:
     struct Connection {
+        Listener* listener = nullptr;
         int fd = -1;
+        std::uint32_t uid = 0;
         sd_event_source* source = nullptr;
+        sd_event_source* helloTimer = nullptr;
         std::shared_ptr<Client> client;
         PowerProtocol::Decoder decoder;
         bool helloSeen = false;
+        bool closed = false;
     };
+    using ConnectionPtr = std::shared_ptr<Connection>;
 
     static int onListen(sd_event_source*, int fd, uint32_t events, void* data);
     static int onConnection(sd_event_source*, int fd, uint32_t events, void* data);
+    static int onHelloTimeout(sd_event_source*, uint64_t usec, void* data);
 
     void acceptOne(int listening);
     void readFrom(int fd);
-    bool handle(Connection& connection, const PowerProtocol::Message& message);
-    void reply(int fd, std::uint32_t number, bool value);
-    void close(int fd);
+    bool handle(const ConnectionPtr& connection, const PowerProtocol::Message& message);
+    void reply(const ConnectionPtr& connection, std::uint32_t number, bool value);
+    // Closes the socket and tells the service; the object itself lives on for as long as a
+    // caller up the stack still holds it.
+    void close(ConnectionPtr connection);
 
     sd_event* event_;
     std::shared_ptr<PowerService> service_;
-    std::string clientExecutable_;
+    PeerCheck check_;
+    Limits limits_;
     sd_event_source* listenSource_ = nullptr;
-    std::map<int, std::unique_ptr<Connection>> connections_;
+    int reserve_ = -1;
+    std::map<int, ConnectionPtr> connections_;
+    std::map<std::uint32_t, std::size_t> perUser_;
 };
 
 } // namespace tavlin

@@ -7,49 +7,67 @@ namespace tavlin {
 
 namespace {
 
-// Each scheduled item owns its source and frees both once it has run.
-struct Pending {
+struct Delayed {
+    SdEventQueue* queue;
     std::function<void()> work;
     sd_event_source* source = nullptr;
 };
 
-int runDefer(sd_event_source*, void* data)
+int onDue(sd_event_source*, uint64_t, void* data)
 {
-    auto* pending = static_cast<Pending*>(data);
-    auto work = std::move(pending->work);
-    sd_event_source_disable_unref(pending->source);
-    delete pending;
-    work();
+    auto* delayed = static_cast<Delayed*>(data);
+    delayed->queue->async(std::move(delayed->work));
+    sd_event_source_disable_unref(delayed->source);
+    delete delayed;
     return 0;
-}
-
-int runTimer(sd_event_source* source, uint64_t, void* data)
-{
-    return runDefer(source, data);
 }
 
 } // namespace
 
+SdEventQueue::SdEventQueue(sd_event* event) : event_(event)
+{
+    if (sd_event_add_defer(event_, &ready_, runNext, this) >= 0)
+        sd_event_source_set_enabled(ready_, SD_EVENT_OFF);
+}
+
+SdEventQueue::~SdEventQueue()
+{
+    sd_event_source_disable_unref(ready_);
+}
+
+int SdEventQueue::runNext(sd_event_source*, void* data)
+{
+    auto* queue = static_cast<SdEventQueue*>(data);
+    if (queue->items_.empty()) {
+        sd_event_source_set_enabled(queue->ready_, SD_EVENT_OFF);
+        return 0;
+    }
+    auto work = std::move(queue->items_.front());
+    queue->items_.pop_front();
+    // One item per turn of the loop, so that sockets and signals are served in between.
+    if (queue->items_.empty())
+        sd_event_source_set_enabled(queue->ready_, SD_EVENT_OFF);
+    work();
+    return 0;
+}
+
 void SdEventQueue::async(std::function<void()> work)
 {
-    auto* pending = new Pending{std::move(work)};
-    if (sd_event_add_defer(event_, &pending->source, runDefer, pending) < 0) {
-        delete pending;
+    if (!ready_)
         return;
-    }
-    sd_event_source_set_enabled(pending->source, SD_EVENT_ONESHOT);
+    items_.push_back(std::move(work));
+    sd_event_source_set_enabled(ready_, SD_EVENT_ON);
 }
 
 void SdEventQueue::asyncAfter(double seconds, std::function<void()> work)
 {
-    auto* pending = new Pending{std::move(work)};
+    auto* delayed = new Delayed{this, std::move(work)};
     const uint64_t usec = seconds <= 0 ? 0 : static_cast<uint64_t>(std::llround(seconds * 1e6));
-    if (sd_event_add_time_relative(event_, &pending->source, CLOCK_MONOTONIC, usec, 0, runTimer,
-                                   pending) < 0) {
-        delete pending;
+    if (sd_event_add_time_relative(event_, &delayed->source, CLOCK_MONOTONIC, usec, 0, onDue, delayed) < 0) {
+        delete delayed;
         return;
     }
-    sd_event_source_set_enabled(pending->source, SD_EVENT_ONESHOT);
+    sd_event_source_set_enabled(delayed->source, SD_EVENT_ONESHOT);
 }
 
 } // namespace tavlin

@@ -6,6 +6,7 @@
 
 #include "daemon/PowerService.h"
 #include "ipc/FileIdentity.h"
+#include "ipc/PeerCheck.h"
 #include "ipc/PowerIdentity.h"
 #include "ipc/SystemPower.h"
 
@@ -57,12 +58,23 @@ int main(int argc, char** argv)
     SdEventQueue queue(event);
 
     const SystemPower power(options->root);
-    const SleepSwitch sleepSwitch(options->root);
+    const SleepSwitch sleepSwitch(options->root, options->systemctl);
     PowerService::Environment env;
     env.authorize = [console = options->consoleUser](std::uint32_t uid) {
         return consoleUserMayConnect(uid, console ? console : consoleUser());
     };
-    env.setSleepDisabled = [sleepSwitch](bool disabled) { return sleepSwitch.set(disabled); };
+    env.disableSleep = [sleepSwitch]() -> std::optional<OwnMasks> {
+        const auto made = sleepSwitch.disable();
+        if (!made)
+            return std::nullopt;
+        if (made->size() == SleepSwitch::targets().size())
+            return OwnMasks::everything();
+        return OwnMasks{false, {made->begin(), made->end()}};
+    };
+    env.enableSleep = [sleepSwitch](const OwnMasks& masks) {
+        return masks.all ? sleepSwitch.enable()
+                         : sleepSwitch.enable(std::vector<std::string>(masks.units.begin(), masks.units.end()));
+    };
     env.sleepDisabled = [power] { return power.sleepDisabled(); };
     env.record = SessionRecord(below(options->root, identity.recordPath()));
     env.bootID = [power] { return power.bootSessionID(); };
@@ -84,7 +96,15 @@ int main(int argc, char** argv)
         return 1;
 
     // Without a socket from systemd there is no one to serve, but recovery still runs.
-    Listener listener(event, service, options->clientExecutable);
+    const auto check = [client = options->clientExecutable](int fd) -> std::optional<std::uint32_t> {
+        const auto peer = peerCredentials(fd);
+        if (!peer || !peerRunsExecutable(fd, *peer, client))
+            return std::nullopt;
+        return peer->uid;
+    };
+    Listener::Limits limits;
+    limits.helloTimeout = options->helloTimeout;
+    Listener listener(event, service, check, limits);
     if (sd_listen_fds(1) == 1 && !listener.listen(SD_LISTEN_FDS_START))
         return 1;
 

@@ -64,23 +64,43 @@ void PowerService::set(bool disabled, int id, std::function<void(bool)> reply)
 {
     queue_.async([weak = weak_from_this(), disabled, id, reply = std::move(reply)] {
         const auto s = weak.lock();
-        if (!s) {
+        if (!s || !s->env_.isRoot()) {
             reply(false);
             return;
         }
-        if (!s->env_.isRoot() || !s->env_.setSleepDisabled(disabled)) {
-            reply(false);
-            return;
-        }
-        if (disabled) {
-            s->owner_ = id;
-            s->env_.record.save(s->env_.bootID());
-        } else {
+        if (!disabled) {
+            // The user's own "give sleep back": every runtime mask of the targets goes.
+            if (!s->env_.enableSleep(OwnMasks::everything())) {
+                reply(false);
+                return;
+            }
             s->owner_.reset();
             s->env_.record.clear();
+            reply(true);
+            return;
         }
+        const std::optional<OwnMasks> made = s->env_.disableSleep();
+        if (!made) {
+            reply(false);
+            return;
+        }
+        OwnMasks ours = s->recordedMasks();
+        ours.add(*made);
+        // Sleep held off without a record would never come back after a crash.
+        if (!s->env_.record.save(s->env_.bootID(), ours)) {
+            s->env_.enableSleep(*made);
+            reply(false);
+            return;
+        }
+        s->owner_ = id;
         reply(true);
     });
+}
+
+OwnMasks PowerService::recordedMasks() const
+{
+    const std::optional<std::string> text = env_.record.load();
+    return text ? SessionRecord::parse(*text).masks : OwnMasks{};
 }
 
 void PowerService::closed(int id)
@@ -117,7 +137,10 @@ void PowerService::giveBack()
 {
     // An unreadable flag counts as possibly off: better to switch once too often.
     const std::optional<bool> off = env_.sleepDisabled();
-    if (off != false && !env_.setSleepDisabled(false))
+    // Without a readable record nothing says which masks are ours: take back all of them.
+    const std::optional<std::string> text = env_.record.load();
+    const OwnMasks ours = text ? SessionRecord::parse(*text).masks : OwnMasks::everything();
+    if (off != false && !env_.enableSleep(ours))
         return; // the record stays, and the next start tries again
     env_.record.clear();
 }
@@ -140,7 +163,7 @@ void PowerService::recover()
     }
     // Exact comparison: a record of another boot, or one that was tampered with, gives sleep
     // back at once.
-    if (*stored != env_.bootID()) {
+    if (SessionRecord::parse(*stored).boot != env_.bootID()) {
         giveBack();
         scheduleIdleExit();
         return;

@@ -2,18 +2,24 @@
 
 #include "../daemon/FixtureRoot.h"
 
+#include "BusStandIns.h"
+
 #include "Diagnostics.h"
+#include "power/LogindLid.h"
 #include "power/PowerSource.h"
+#include "registration/ServiceManager.h"
 
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 using namespace tavlin;
 using namespace tavlin::testing;
+using namespace tavlin::testing::standIn;
 
 namespace {
 
@@ -54,7 +60,7 @@ TEST(Diagnostics, LaptopOnBatteryWithTheOldServiceLeft)
     root.supply("AC", {{"type", "Mains"}, {"online", "0"}});
     root.supply("BAT0", {{"type", "Battery"}, {"capacity", "64"}, {"status", "Discharging"}});
     root.lid("closed");
-    root.thermalZone(0, 99000, {{"hot", 95000}});
+    root.thermalZone(0, 99000, {{"passive", 95000}});
     root.link("run/systemd/system/sleep.target", "/dev/null");
     FakeService service;
     service.legacy = true;
@@ -97,4 +103,84 @@ TEST(Diagnostics, TheProgramReportsWithoutADisplay)
     EXPECT_TRUE(lines[2].startsWith("SleepDisabled: "));
     EXPECT_TRUE(lines[5].startsWith("Thermal: "));
     EXPECT_EQ(tavlin.exitCode(), lines[2] == "SleepDisabled: unknown" ? 1 : 0);
+}
+
+// The report on the machines whose readings went wrong before: the real registration over a
+// stand-in of systemd's manager, logind on a private bus where the machine has it, and the
+// power source over a fixture tree.
+TEST(Diagnostics, MachinesWhoseReadingsWentWrong)
+{
+    struct Machine {
+        const char* name;
+        std::function<void(const FixtureRoot&)> make;
+        std::optional<bool> logindLid; // absent: no logind
+        std::string expected;
+    };
+    const Machine machines[] = {
+        {"a PPS charger",
+         [](const FixtureRoot& r) {
+             r.supply("tcpm-source-psy-4-0022", {{"type", "USB"}, {"online", "2"}});
+             r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "30000000"}, {"energy_full", "60000000"}, {"status", "Charging"}});
+             r.lid("open");
+         },
+         std::nullopt,
+         "Tavlin: 2.0.0\nPower service: enabled\nSleepDisabled: false\nLidClosed: false\n"
+         "Battery: 50, on battery: false, charging: true\nThermal: nominal\n"},
+        {"a laptop with two batteries",
+         [](const FixtureRoot& r) {
+             r.supply("AC", {{"type", "Mains"}, {"online", "0"}});
+             r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "10000000"}, {"energy_full", "24000000"}, {"status", "Discharging"}});
+             r.supply("BAT1", {{"type", "Battery"}, {"energy_now", "40000000"}, {"energy_full", "46000000"}, {"status", "Discharging"}});
+             r.lid("closed");
+             r.link("run/systemd/system/sleep.target", "/dev/null");
+         },
+         std::nullopt,
+         "Tavlin: 2.0.0\nPower service: enabled\nSleepDisabled: true\nLidClosed: true\n"
+         "Battery: 71, on battery: true, charging: false\nThermal: nominal\n"},
+        {"a laptop whose lid only logind shows",
+         [](const FixtureRoot& r) {
+             r.supply("AC", {{"type", "Mains"}, {"online", "1"}});
+             r.supply("BAT0", {{"type", "Battery"}, {"capacity", "90"}, {"status", "Full"}});
+             r.write("sys/class/input/input0/capabilities/sw", "0\n");
+             r.write("sys/class/input/input5/capabilities/sw", "1\n");
+         },
+         true,
+         "Tavlin: 2.0.0\nPower service: enabled\nSleepDisabled: false\nLidClosed: true\n"
+         "Battery: 90, on battery: false, charging: false\nThermal: nominal\n"},
+        {"a desktop with a hot zone",
+         [](const FixtureRoot& r) {
+             r.supply("AC", {{"type", "Mains"}, {"online", "1"}});
+             r.thermalZone(0, 45000, {{"passive", 80000}, {"critical", 105000}});
+             r.thermalZone(1, 96000, {{"passive", 85000}, {"hot", 95000}, {"critical", 110000}});
+         },
+         false,
+         "Tavlin: 2.0.0\nPower service: enabled\nSleepDisabled: false\nLidClosed: unknown\n"
+         "Battery: none, on battery: false, charging: false\nThermal: critical\n"},
+    };
+    for (const Machine& m : machines) {
+        FixtureRoot root;
+        m.make(root);
+        PrivateBuses buses;
+        const QString state = QString::fromStdString((root / "manager.state").string());
+        ASSERT_TRUE(startSystemdManager(buses, state)) << m.name;
+        root.write("manager.state", "enabled\n");
+        if (m.logindLid) {
+            ASSERT_TRUE(startLogind(buses, *m.logindLid)) << m.name;
+        }
+        ServiceManager::Environment env;
+        env.service = "app.tavlin.power";
+        env.prefix = "/usr";
+        env.installed = true;
+        env.root = QString::fromStdString(root.str());
+        env.systemctl = "/nonexistent/systemctl";
+        env.bus = buses.system(QStringLiteral("tavlin"));
+        AdminScript admin(QStringLiteral("/nonexistent/pkexec"));
+        ServiceManager manager(env, admin);
+        LogindLid lid(buses.system(QStringLiteral("lid")));
+        QCoro::waitFor(lid.load());
+        PowerSource source(root.str(), [&] { return lid.closed(); });
+        std::ostringstream out;
+        EXPECT_EQ(Diagnostics::diagnose("2.0.0", manager, source, SystemPower(root.str()), out), 0) << m.name;
+        EXPECT_EQ(out.str(), m.expected) << m.name;
+    }
 }

@@ -37,10 +37,71 @@ TEST(PowerSource, LaptopOnBatteryAndCharging)
     reading = PowerSource(root.str()).read();
     EXPECT_EQ(reading, (PowerReading{50, false, true, false, ThermalLevel::nominal}));
 
-    // A USB-C adapter counts as the adapter too.
+    // A USB-C adapter counts as the adapter too, also a PPS charger ("online, programmable").
     root.supply("AC", {{"online", "0"}});
     root.supply("ucsi-source-psy-USBC000:001", {{"type", "USB"}, {"online", "1"}});
     EXPECT_FALSE(PowerSource(root.str()).read().onBattery);
+    root.supply("ucsi-source-psy-USBC000:001", {{"online", "0"}});
+    root.supply("tcpm-source-psy-4-0022", {{"type", "USB"}, {"online", "2"}});
+    EXPECT_FALSE(PowerSource(root.str()).read().onBattery) << "a PPS charger is online";
+    root.supply("tcpm-source-psy-4-0022", {{"online", "0"}});
+    EXPECT_TRUE(PowerSource(root.str()).read().onBattery);
+}
+
+TEST(PowerSource, SeveralInternalBatteriesReadAsOne)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const FixtureRoot&)> make;
+        std::optional<int> battery;
+        bool charging;
+    };
+    const Case cases[] = {
+        // 10 Wh of 24 in the first pack, 40 of 46 in the second: 50 of 70 in all.
+        {"energies summed",
+         [](auto& r) {
+             r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "10000000"}, {"energy_full", "24000000"}, {"status", "Discharging"}});
+             r.supply("BAT1", {{"type", "Battery"}, {"energy_now", "40000000"}, {"energy_full", "46000000"}, {"status", "Discharging"}});
+         },
+         71, false},
+        // 1 Ah of 2 at 10 V beside 9 Wh of 10: 19 of 30.
+        {"charge times voltage",
+         [](auto& r) {
+             r.supply("BAT0", {{"type", "Battery"}, {"charge_now", "1000000"}, {"charge_full", "2000000"}, {"voltage_min_design", "10000000"}});
+             r.supply("BAT1", {{"type", "Battery"}, {"energy_now", "9000000"}, {"energy_full", "10000000"}, {"status", "Charging"}});
+         },
+         63, true},
+        // 20 % of a 60 Wh pack beside 80 % of a 20 Wh pack: 28 of 80.
+        {"capacities weighted by their design energy",
+         [](auto& r) {
+             r.supply("BAT0", {{"type", "Battery"}, {"capacity", "20"}, {"energy_full_design", "60000000"}});
+             r.supply("BAT1", {{"type", "Battery"}, {"capacity", "80"}, {"energy_full_design", "20000000"}});
+         },
+         35, false},
+        {"capacities without design energy averaged",
+         [](auto& r) {
+             r.supply("BAT0", {{"type", "Battery"}, {"capacity", "20"}});
+             r.supply("BAT1", {{"type", "Battery"}, {"capacity", "70"}, {"status", "Charging"}});
+         },
+         45, true},
+        {"an empty bay is no battery",
+         [](auto& r) {
+             r.supply("BAT0", {{"type", "Battery"}, {"present", "0"}, {"capacity", "0"}, {"status", "Charging"}});
+             r.supply("BAT1", {{"type", "Battery"}, {"present", "1"}, {"capacity", "64"}});
+         },
+         64, false},
+    };
+    for (const Case& c : cases) {
+        FixtureRoot root;
+        c.make(root);
+        const PowerReading reading = PowerSource(root.str()).read();
+        EXPECT_EQ(reading.battery, c.battery) << c.name;
+        EXPECT_EQ(reading.charging, c.charging) << c.name;
+    }
+    FixtureRoot bayOnly;
+    bayOnly.supply("AC", {{"type", "Mains"}, {"online", "0"}});
+    bayOnly.supply("BAT1", {{"type", "Battery"}, {"present", "0"}});
+    EXPECT_EQ(PowerSource(bayOnly.str()).read(), PowerReading{}) << "an empty bay alone: no battery, not on battery";
 }
 
 TEST(PowerSource, WhichBatteryAndItsCharge)
@@ -83,20 +144,27 @@ TEST(PowerSource, WhichBatteryAndItsCharge)
     EXPECT_FALSE(PowerSource(mouseOnly.str()).read().onBattery) << "a mouse battery does not mean on battery";
 }
 
-TEST(PowerSource, ThermalLevelIsTheHighestTripReachedOverAllZones)
+TEST(PowerSource, ThermalLevelActsBeforeTheKernelPowersOff)
 {
+    using Trips = std::vector<std::pair<std::string, int>>;
     struct Case {
         const char* name;
-        std::vector<std::pair<int, std::vector<std::pair<std::string, int>>>> zones;
+        std::vector<std::pair<int, Trips>> zones;
         ThermalLevel expected;
     };
-    const std::vector<std::pair<std::string, int>> trips{{"passive", 80000}, {"hot", 95000}, {"critical", 105000}};
+    const Trips trips{{"passive", 80000}, {"hot", 95000}, {"critical", 105000}};
     const Case cases[] = {
         {"cool", {{50000, trips}}, ThermalLevel::nominal},
-        {"passive", {{85000, trips}}, ThermalLevel::fair},
-        {"hot", {{96000, trips}}, ThermalLevel::serious},
-        {"critical reached", {{105000, trips}}, ThermalLevel::critical},
-        {"hottest zone wins", {{40000, trips}, {97000, trips}}, ThermalLevel::serious},
+        {"just below the band under passive", {{74999, trips}}, ThermalLevel::nominal},
+        {"within 5 degrees below passive", {{75000, trips}}, ThermalLevel::fair},
+        {"passive reached", {{80000, trips}}, ThermalLevel::serious},
+        {"between passive and hot", {{94999, trips}}, ThermalLevel::serious},
+        {"hot reached", {{95000, trips}}, ThermalLevel::critical},
+        {"critical alone, 6 degrees below", {{94000, {{"critical", 100000}}}}, ThermalLevel::nominal},
+        {"critical alone, 5 degrees below", {{95000, {{"critical", 100000}}}}, ThermalLevel::critical},
+        {"the lowest passive trip sets the band", {{65000, {{"passive", 90000}, {"passive", 70000}}}}, ThermalLevel::fair},
+        {"the lowest passive trip reached", {{70000, {{"passive", 90000}, {"passive", 70000}}}}, ThermalLevel::serious},
+        {"hottest zone wins", {{40000, trips}, {97000, trips}}, ThermalLevel::critical},
         {"no trip points", {{120000, {}}}, ThermalLevel::nominal},
         {"active trips do not count", {{70000, {{"active", 60000}}}}, ThermalLevel::nominal},
     };
@@ -139,4 +207,34 @@ TEST(PowerSource, OneSourceFollowsTheLidAndThermalZonesAsTheyChange)
     EXPECT_EQ(fresh.read().thermal, ThermalLevel::critical);
     root.thermalZone(0, 20000, {{"critical", 100000}});
     EXPECT_EQ(fresh.read().thermal, ThermalLevel::nominal) << "temperatures are read every time";
+}
+
+TEST(PowerSource, TheLidFromLogindWhereTheMachineHasOne)
+{
+    struct Case {
+        const char* name;
+        const char* proc;     // the procfs lid state, or none
+        const char* inputSw;  // an input device's switch bitmap, or none
+        std::optional<bool> logind;
+        std::optional<bool> expected;
+    };
+    const Case cases[] = {
+        {"a desktop: logind's false only means no lid", nullptr, nullptr, false, std::nullopt},
+        {"a desktop with a tablet-mode switch", nullptr, "2", false, std::nullopt},
+        {"the lid only an input switch", nullptr, "1", true, true},
+        {"the lid in a wide bitmap", nullptr, "20 3", false, false},
+        {"an input switch, logind silent", nullptr, "1", std::nullopt, std::nullopt},
+        {"logind before procfs", "closed", nullptr, false, false},
+        {"procfs while logind is silent", "closed", nullptr, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        FixtureRoot root;
+        if (c.proc)
+            root.lid(c.proc);
+        root.write("sys/class/input/input0/capabilities/sw", "0\n"); // a keyboard
+        if (c.inputSw)
+            root.write("sys/class/input/input7/capabilities/sw", std::string(c.inputSw) + "\n");
+        PowerSource source(root.str(), [&] { return c.logind; });
+        EXPECT_EQ(source.read().lidClosed, c.expected) << c.name;
+    }
 }

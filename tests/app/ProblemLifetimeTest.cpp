@@ -45,6 +45,11 @@ struct Row {
     std::optional<Problem> expected;
 };
 
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class ProblemLifetime : public EngineTest, public ::testing::WithParamInterface<Row> {
 protected:
     // Leaves `standing` in place and checks it, with the icon it gives.

@@ -1,18 +1,27 @@
 #include "ScriptDir.h"
 
+#include "../daemon/FixtureRoot.h"
+
 #include "registration/AdminScript.h"
 #include "power/PowerSourceMonitor.h"
 #include "registration/ServiceManager.h"
 #include "Translations.h"
 
+#include <QDBusConnection>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <unistd.h>
+
 using namespace tavlin;
+using tavlin::testing::FixtureRoot;
 using tavlin::testing::ScriptDir;
 
 namespace {
@@ -37,40 +46,79 @@ T await(QCoro::Task<T> task)
     return result.value_or(T{});
 }
 
+QCoro::Task<> keep(QCoro::Task<> task, bool& done)
+{
+    co_await task;
+    done = true;
+}
+
+void await(QCoro::Task<> task)
+{
+    bool done = false;
+    auto waiter = keep(std::move(task), done);
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (!done && watchdog.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_TRUE(done) << "the task did not finish";
+}
+
 // Stand-ins: systemctl answers is-enabled from a file; pkexec records its arguments, runs
 // the command when told to succeed, and otherwise exits with the status and text it is given.
+// Systemd's manager is out of reach (a bus that is not connected), so the tool is asked.
 struct Tools {
     ScriptDir dir;
     QString systemctl;
     QString pkexec;
-    QString units;
     QString root;
 
     Tools()
     {
-        systemctl = dir.script("systemctl", "[ \"$1\" = is-enabled ] || exit 3\ncat '" + dir.path("state") + "' 2>/dev/null || echo not-found\n");
+        systemctl = dir.script("systemctl", "[ \"$1\" = is-enabled ] || exit 3\ncat '" + dir.path("state") + "' 2>/dev/null || exit 1\n");
         pkexec = dir.script("pkexec",
                             "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + dir.path("pkexec.args") + "'\n"
                             "status=$(cat '" + dir.path("status") + "' 2>/dev/null || echo 0)\n"
                             "cat '" + dir.path("stderr") + "' >&2 2>/dev/null\n"
                             "[ \"$status\" = 0 ] && echo enabled > '" + dir.path("state") + "'\n"
                             "exit $status\n");
-        units = dir.path("units");
         root = dir.path("root");
-        QDir().mkpath(units);
         QDir().mkpath(root);
     }
     void state(const QByteArray& text) const { dir.write("state", text + "\n"); }
+    QString units() const { return root + "/usr/lib/systemd/system"; }
     void carryUnits() const
     {
-        ScriptDir::write(units + "/app.tavlin.power.socket");
-        ScriptDir::write(units + "/app.tavlin.power.service");
+        QDir().mkpath(units());
+        ScriptDir::write(units() + "/app.tavlin.power.socket");
+        ScriptDir::write(units() + "/app.tavlin.power.service");
     }
     ServiceManager::Environment environment(bool installed = true) const
     {
-        return {"app.tavlin.power", systemctl, root, units, installed};
+        ServiceManager::Environment env;
+        env.service = "app.tavlin.power";
+        env.prefix = "/usr";
+        env.installed = installed;
+        env.root = root;
+        env.systemctl = systemctl;
+        env.bus = QDBusConnection(QStringLiteral("not connected"));
+        return env;
     }
 };
+
+// A manager whose first read is over.
+struct Manager {
+    ServiceManager manager;
+    Manager(ServiceManager::Environment env, AdminRunner& admin) : manager(std::move(env), admin)
+    {
+        await(manager.reload());
+    }
+    ServiceManager* operator->() { return &manager; }
+};
+
+bool exists(const QString& file)
+{
+    return QFileInfo(file).exists() || QFileInfo(file).isSymLink();
+}
 
 } // namespace
 
@@ -92,50 +140,155 @@ TEST(ServiceManager, StateMapping)
         EXPECT_EQ(ServiceManager::stateFor(c.answer, c.carries), c.expected) << c.answer << " " << c.carries;
 }
 
+TEST(ServiceManager, AMissingUnitIsNotRegisteredOnlyWhereSystemdFindsRootOwnedUnits)
+{
+    using S = ServiceControl::State;
+    struct Case {
+        const char* name;
+        std::function<void(Tools&, ServiceManager::Environment&)> make;
+        S expected;
+    };
+    const auto mode = [](const QString& file, QFileDevice::Permissions extra) {
+        QFile(file).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther | extra);
+    };
+    const Case cases[] = {
+        {"root-owned units in /usr", [](Tools& t, auto&) { t.carryUnits(); }, S::notRegistered},
+        {"root-owned units in /usr/local",
+         [](Tools& t, auto& env) {
+             env.prefix = "/usr/local";
+             QDir().mkpath(t.root + "/usr/local/lib/systemd/system");
+             ScriptDir::write(t.root + "/usr/local/lib/systemd/system/app.tavlin.power.socket");
+             ScriptDir::write(t.root + "/usr/local/lib/systemd/system/app.tavlin.power.service");
+         },
+         S::notRegistered},
+        {"no units", [](Tools&, auto&) {}, S::unavailable},
+        {"only the socket", [](Tools& t, auto&) { t.carryUnits(); QFile::remove(t.units() + "/app.tavlin.power.service"); }, S::unavailable},
+        {"a unit others may change",
+         [&](Tools& t, auto&) { t.carryUnits(); mode(t.units() + "/app.tavlin.power.service", QFileDevice::WriteOther); },
+         S::unavailable},
+        {"a unit of an ordinary user",
+         [](Tools& t, auto&) {
+             t.carryUnits();
+             ASSERT_EQ(::chown(QFile::encodeName(t.units() + "/app.tavlin.power.socket").constData(), 65534, 65534), 0);
+         },
+         S::unavailable},
+        {"a prefix systemd does not search",
+         [](Tools& t, auto& env) {
+             env.prefix = "/opt/tavlin";
+             QDir().mkpath(t.root + "/opt/tavlin/lib/systemd/system");
+             ScriptDir::write(t.root + "/opt/tavlin/lib/systemd/system/app.tavlin.power.socket");
+             ScriptDir::write(t.root + "/opt/tavlin/lib/systemd/system/app.tavlin.power.service");
+         },
+         S::unavailable},
+        {"units where the copies before them lay",
+         [](Tools& t, auto&) {
+             QDir().mkpath(t.root + "/usr/share/tavlin/systemd");
+             ScriptDir::write(t.root + "/usr/share/tavlin/systemd/app.tavlin.power.socket");
+             ScriptDir::write(t.root + "/usr/share/tavlin/systemd/app.tavlin.power.service");
+         },
+         S::unavailable},
+        {"a copy that is not installed", [](Tools& t, auto& env) { t.carryUnits(); env.installed = false; }, S::unavailable},
+    };
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "file ownership needs root";
+    for (const Case& c : cases) {
+        Tools tools;
+        AdminScript admin(tools.pkexec);
+        auto env = tools.environment();
+        c.make(tools, env);
+        Manager manager(env, admin); // systemctl prints nothing: no such unit
+        EXPECT_EQ(manager->state(), c.expected) << c.name;
+    }
+}
+
 TEST(ServiceManager, RefreshAssignsOnlyRealChangesAndFindsLegacyFiles)
 {
     Tools tools;
     AdminScript admin(tools.pkexec);
     tools.carryUnits();
     tools.state("disabled");
-    ServiceManager manager(tools.environment(), admin);
-    EXPECT_EQ(manager.state(), ServiceControl::State::notRegistered);
-    QSignalSpy states(&manager, &ServiceManager::stateChanged);
-    QSignalSpy legacy(&manager, &ServiceManager::legacyInstalledChanged);
-    manager.refresh();
-    manager.refresh();
+    Manager manager(tools.environment(), admin);
+    EXPECT_EQ(manager->state(), ServiceControl::State::notRegistered);
+    QSignalSpy states(&manager.manager, &ServiceManager::stateChanged);
+    QSignalSpy legacy(&manager.manager, &ServiceManager::legacyInstalledChanged);
+    await(manager->reload());
+    await(manager->reload());
     EXPECT_EQ(states.count(), 0);
 
     tools.state("enabled");
-    manager.refresh();
-    EXPECT_EQ(manager.state(), ServiceControl::State::enabled);
+    await(manager->reload());
+    EXPECT_EQ(manager->state(), ServiceControl::State::enabled);
     EXPECT_EQ(states.count(), 1);
 
     // Only the old tool left on disk still counts.
     QDir().mkpath(tools.root + "/usr/local/libexec");
     ScriptDir::write(tools.root + "/usr/local/libexec/app.tavlin.power");
-    manager.refresh();
-    EXPECT_TRUE(manager.legacyInstalled());
+    await(manager->reload());
+    EXPECT_TRUE(manager->legacyInstalled());
     EXPECT_EQ(legacy.count(), 1);
-
-    Tools bare;
-    bare.state("not-found");
-    ServiceManager notInstalled(bare.environment(false), admin);
-    EXPECT_EQ(notInstalled.state(), ServiceControl::State::unavailable) << "a copy that is not installed";
 }
 
-TEST(ServiceManager, LegacyRemovalScript)
+TEST(ServiceManager, WhatCountsAsTheOldService)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& unit)> make;
+        bool legacy;
+    };
+    const auto unitFile = [](const QString& file, const QByteArray& execStart) {
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write("[Service]\nType=simple\nExecStart=" + execStart + "\n");
+    };
+    const Case cases[] = {
+        {"the old daemon's unit", [&](const QString& u) { unitFile(u, "/usr/local/libexec/app.tavlin.power"); }, true},
+        {"a copy of our unit, edited by the administrator",
+         [&](const QString& u) { unitFile(u, "-/usr/libexec/tavlin/TavlinPower --flag"); }, false},
+        {"the link an earlier copy of ours made",
+         [](const QString& u) { QFile::link("/usr/share/tavlin/systemd/app.tavlin.power.service", u); }, false},
+        {"a link to our installed units", [](const QString& u) { QFile::link("/usr/lib/systemd/system/app.tavlin.power.service", u); }, false},
+        {"a relative link to our installed units",
+         [](const QString& u) { ::symlink("../../../usr/lib/systemd/system/app.tavlin.power.service", QFile::encodeName(u).constData()); },
+         false},
+        {"a link elsewhere", [](const QString& u) { QFile::link("/opt/old/app.tavlin.power.service", u); }, true},
+        {"a mask", [](const QString& u) { QFile::link("/dev/null", u); }, false},
+    };
+    for (const Case& c : cases) {
+        Tools tools;
+        AdminScript admin(tools.pkexec);
+        QDir().mkpath(tools.root + "/etc/systemd/system");
+        const QString unit = tools.root + "/etc/systemd/system/app.tavlin.power.service";
+        c.make(unit);
+        Manager manager(tools.environment(), admin);
+        EXPECT_EQ(manager->legacyInstalled(), c.legacy) << c.name;
+        EXPECT_EQ(manager->legacyRemoval().contains("app.tavlin.power.service"), c.legacy)
+            << c.name << ": the removal touches the unit only when it is the old one";
+    }
+}
+
+TEST(ServiceManager, RemovalScripts)
 {
     Tools tools;
     AdminScript admin(tools.pkexec);
-    ServiceManager manager(tools.environment(), admin);
-    EXPECT_EQ(manager.legacyRemoval().toStdString(),
+    auto env = tools.environment();
+    env.systemctl = "/usr/bin/systemctl";
+    Manager manager(env, admin);
+    EXPECT_EQ(manager->enableCommand(), "/usr/bin/systemctl enable --now app.tavlin.power.socket");
+    EXPECT_EQ(manager->disableCommand(), "/usr/bin/systemctl disable --now app.tavlin.power.socket");
+    const std::string root = tools.root.toStdString();
+    EXPECT_EQ(manager->legacyRemoval().toStdString(), "set -eu\n/bin/rm -f " + root + "/usr/local/libexec/app.tavlin.power")
+        << "only the old tool when no old unit is there";
+    QDir().mkpath(tools.root + "/etc/systemd/system");
+    ScriptDir::write(tools.root + "/etc/systemd/system/app.tavlin.power.service");
+    EXPECT_EQ(manager->legacyRemoval().toStdString(),
               "set -eu\n"
-              "if /usr/bin/systemctl is-enabled app.tavlin.power.service >/dev/null 2>&1 && [ -e "
-              "'/etc/systemd/system/app.tavlin.power.service' ]; then\n"
-              "    /usr/bin/systemctl disable --now 'app.tavlin.power.service' || true\n"
+              "if /usr/bin/systemctl is-enabled app.tavlin.power.service >/dev/null 2>&1 && [ -e " + root
+                  + "/etc/systemd/system/app.tavlin.power.service ]; then\n"
+              "    /usr/bin/systemctl disable --now app.tavlin.power.service || true\n"
               "fi\n"
-              "/bin/rm -f '/etc/systemd/system/app.tavlin.power.service' '/usr/local/libexec/app.tavlin.power'");
+              "/bin/rm -f " + root + "/etc/systemd/system/app.tavlin.power.service " + root
+                  + "/usr/local/libexec/app.tavlin.power\n"
+              "/usr/bin/systemctl daemon-reload || true");
 }
 
 TEST(ServiceManager, Enable)
@@ -146,15 +299,14 @@ TEST(ServiceManager, Enable)
         tools.carryUnits();
         tools.state("disabled");
         AdminScript admin(tools.pkexec);
-        ServiceManager manager(tools.environment(), admin);
-        EXPECT_EQ(await(manager.enable()), std::nullopt);
-        EXPECT_EQ(manager.state(), ServiceControl::State::enabled);
+        Manager manager(tools.environment(), admin);
+        EXPECT_EQ(await(manager->enable()), std::nullopt);
+        EXPECT_EQ(manager->state(), ServiceControl::State::enabled);
         const QStringList args = QString::fromUtf8(tools.dir.read("pkexec.args")).split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(args.size(), 3);
         EXPECT_EQ(args[0], "/bin/sh");
         EXPECT_EQ(args[1], "-c");
-        EXPECT_EQ(args[2], manager.enableCommand()) << "the command travels as one argument";
-        EXPECT_TRUE(args[2].contains("enable --now '" + tools.units + "/app.tavlin.power.socket'"));
+        EXPECT_EQ(args[2], manager->enableCommand()) << "the command travels as one argument";
     }
     {
         Tools tools;
@@ -163,16 +315,15 @@ TEST(ServiceManager, Enable)
         QDir().mkpath(tools.root + "/etc/systemd/system");
         ScriptDir::write(tools.root + "/etc/systemd/system/app.tavlin.power.service");
         AdminScript admin(tools.pkexec);
-        ServiceManager manager(tools.environment(), admin);
-        EXPECT_EQ(await(manager.enable()), ServiceFailure::legacyService());
+        Manager manager(tools.environment(), admin);
+        EXPECT_EQ(await(manager->enable()), ServiceFailure::legacyService());
         EXPECT_TRUE(tools.dir.read("pkexec.args").isEmpty()) << "nothing is registered";
     }
     {
         Tools tools;
-        tools.state("not-found");
         AdminScript admin(tools.pkexec);
-        ServiceManager manager(tools.environment(false), admin);
-        const auto failure = await(manager.enable());
+        Manager manager(tools.environment(false), admin);
+        const auto failure = await(manager->enable());
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->description(),
                   QString::fromUtf8("У цій копії Tavlin немає служби. Відкрийте програму з папки «Програми»."));
@@ -216,16 +367,157 @@ TEST(ServiceManager, DisableUnregistersWithAdministratorRights)
     tools.carryUnits();
     tools.state("enabled");
     AdminScript admin(tools.pkexec);
-    ServiceManager manager(tools.environment(), admin);
-    ASSERT_EQ(manager.state(), ServiceControl::State::enabled);
+    Manager manager(tools.environment(), admin);
+    ASSERT_EQ(manager->state(), ServiceControl::State::enabled);
     tools.dir.write("status", "1");
     tools.dir.write("stderr", "Unit is busy.");
-    const auto failure = await(manager.disable());
+    const auto failure = await(manager->disable());
     EXPECT_EQ(failure, ServiceFailure::failed("Unit is busy."));
     const QStringList args = QString::fromUtf8(tools.dir.read("pkexec.args")).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(args.size(), 3);
-    EXPECT_EQ(args[2], "/usr/bin/systemctl disable --now 'app.tavlin.power.socket' && /usr/bin/systemctl stop "
-                       "'app.tavlin.power.service'");
+    EXPECT_EQ(args[2], manager->disableCommand());
+}
+
+// The real systemctl on a temporary root. Nothing runs there, so the stand-in drops --now: the
+// files systemctl writes and reads are the ones it would write on a booted machine. pkexec's
+// stand-in runs the command as given.
+struct RealSystemctl {
+    ScriptDir dir;
+    FixtureRoot root;
+    QString systemctl;
+    QString pkexec;
+
+    RealSystemctl()
+    {
+        systemctl = dir.script("systemctl", "for a do shift; [ \"$a\" = --now ] || set -- \"$@\" \"$a\"; done\n"
+                                            "exec /usr/bin/systemctl --root='" + QString::fromStdString(root.str()) + "' \"$@\"\n");
+        pkexec = dir.script("pkexec", "exec \"$@\"\n");
+        root.write("usr/lib/systemd/system/sockets.target", "[Unit]\nDescription=Sockets\n");
+        root.write("usr/lib/systemd/system/multi-user.target", "[Unit]\nDescription=Multi-user\n");
+        root.write("usr/lib/systemd/system/app.tavlin.power.socket",
+                   "[Socket]\nListenStream=/run/app.tavlin.power.sock\n[Install]\nWantedBy=sockets.target\n");
+        root.write("usr/lib/systemd/system/app.tavlin.power.service",
+                   "[Unit]\nRequires=app.tavlin.power.socket\n[Service]\nExecStart=/usr/libexec/tavlin/TavlinPower\n");
+        // The copy before this one kept its units here and linked them into systemd.
+        root.write("usr/share/tavlin/systemd/app.tavlin.power.service",
+                   "[Service]\nExecStart=/usr/libexec/tavlin/TavlinPower\n");
+        std::filesystem::create_directories(root / "etc/systemd/system");
+    }
+    QString at(const std::string& relative) const { return QString::fromStdString((root / relative).string()); }
+    ServiceManager::Environment environment() const
+    {
+        ServiceManager::Environment env;
+        env.service = "app.tavlin.power";
+        env.prefix = "/usr";
+        env.installed = true;
+        env.root = QString::fromStdString(root.str());
+        env.systemctl = systemctl;
+        env.bus = QDBusConnection(QStringLiteral("not connected"));
+        return env;
+    }
+    // Runs the real systemctl on the root, as an administrator would.
+    int run(const QStringList& arguments) const
+    {
+        return QProcess::execute("/usr/bin/systemctl", QStringList{"--quiet", "--root=" + QString::fromStdString(root.str())} + arguments);
+    }
+};
+
+TEST(ServiceManager, NothingOfOursIsTakenForTheOldServiceUnderTheRealSystemctl)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "root-owned units need root";
+    using S = ServiceControl::State;
+    RealSystemctl sys;
+    AdminScript admin(sys.pkexec);
+    Manager manager(sys.environment(), admin);
+    const QString wants = sys.at("etc/systemd/system/sockets.target.wants/app.tavlin.power.socket");
+    const QString ourSocket = sys.at("usr/lib/systemd/system/app.tavlin.power.socket");
+    const QString ourService = sys.at("usr/lib/systemd/system/app.tavlin.power.service");
+    const QString legacyUnit = sys.at("etc/systemd/system/app.tavlin.power.service");
+    EXPECT_EQ(manager->state(), S::notRegistered);
+
+    EXPECT_EQ(await(manager->enable()), std::nullopt);
+    EXPECT_EQ(manager->state(), S::enabled);
+    EXPECT_TRUE(exists(wants));
+    EXPECT_FALSE(exists(legacyUnit)) << "nothing is placed at the old service's path";
+    EXPECT_FALSE(manager->legacyInstalled());
+
+    EXPECT_EQ(await(manager->disable()), std::nullopt);
+    EXPECT_EQ(manager->state(), S::notRegistered);
+    EXPECT_FALSE(exists(wants));
+
+    EXPECT_EQ(await(manager->enable()), std::nullopt);
+    EXPECT_EQ(manager->state(), S::enabled);
+
+    // The link the copy before this one made is ours too; removing "the old service" leaves
+    // it, and everything else of ours, alone.
+    ASSERT_EQ(sys.run({"link", "/usr/share/tavlin/systemd/app.tavlin.power.service"}), 0);
+    await(manager->reload());
+    EXPECT_FALSE(manager->legacyInstalled());
+    EXPECT_EQ(await(admin.run(manager->legacyRemoval())), std::nullopt);
+    await(manager->reload());
+    EXPECT_TRUE(exists(legacyUnit));
+    EXPECT_TRUE(exists(ourSocket) && exists(ourService) && exists(wants));
+    EXPECT_EQ(manager->state(), S::enabled);
+    QFile::remove(legacyUnit);
+
+    // The real 1.x daemon, enabled the old way, is found, blocks enabling, and goes.
+    sys.root.write("etc/systemd/system/app.tavlin.power.service",
+                   "[Service]\nExecStart=/usr/local/libexec/app.tavlin.power\n[Install]\nWantedBy=multi-user.target\n");
+    sys.root.write("usr/local/libexec/app.tavlin.power", "old daemon\n");
+    ASSERT_EQ(sys.run({"enable", "app.tavlin.power.service"}), 0);
+    await(manager->reload());
+    EXPECT_TRUE(manager->legacyInstalled());
+    ASSERT_EQ(await(manager->disable()), std::nullopt);
+    EXPECT_EQ(await(manager->enable()), ServiceFailure::legacyService());
+    EXPECT_EQ(await(admin.run(manager->legacyRemoval())), std::nullopt);
+    await(manager->reload());
+    EXPECT_FALSE(manager->legacyInstalled());
+    EXPECT_FALSE(exists(legacyUnit));
+    EXPECT_FALSE(exists(sys.at("usr/local/libexec/app.tavlin.power")));
+    EXPECT_FALSE(exists(sys.at("etc/systemd/system/multi-user.target.wants/app.tavlin.power.service")));
+    EXPECT_TRUE(exists(ourSocket) && exists(ourService));
+    EXPECT_EQ(await(manager->enable()), std::nullopt);
+    EXPECT_EQ(manager->state(), S::enabled);
+}
+
+TEST(ServiceManager, AdministratorCommandsQuoteEveryArgument)
+{
+    // A directory whose name would run its own shell text if it were pasted into a command.
+    const QString odd = QDir::tempPath() + "/tavlin it's \"$HOME\" `touch x` $(touch y); touch z";
+    QDir(odd).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(odd));
+    const QString calls = odd + "/calls";
+    const QString systemctl = odd + "/systemctl";
+    {
+        QFile out(systemctl);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$(dirname \"$0\")/calls\"\n"
+                  "[ \"$1\" = is-enabled ] && echo disabled\nexit 0\n");
+        out.close();
+        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    Tools tools;
+    tools.carryUnits();
+    ScriptDir runner;
+    AdminScript admin(runner.script("pkexec", "cd '" + runner.path("") + "' && exec \"$@\"\n"));
+    auto env = tools.environment();
+    env.systemctl = systemctl;
+    env.service = "app.tavlin's \"$power\"";
+    env.prefix = odd;
+    ServiceManager manager(env, admin);
+    EXPECT_EQ(await(admin.run(manager.enableCommand())), std::nullopt);
+    EXPECT_EQ(await(admin.run(manager.disableCommand())), std::nullopt);
+    QFile log(calls);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+    lines.removeAll("is-enabled");
+    lines.removeAll("app.tavlin's \"$power\".socket");
+    EXPECT_EQ(lines, (QStringList{"enable", "--now", "disable", "--now"})) << "each argument arrives whole";
+    QFile(calls).remove();
+    for (const char* name : {"x", "y", "z"})
+        EXPECT_FALSE(QFileInfo::exists(runner.path(name))) << "shell text from a path ran: " << name;
+    QDir(odd).removeRecursively();
 }
 
 TEST(PowerSourceMonitor, StaysSilentOrListensWithoutFailing)

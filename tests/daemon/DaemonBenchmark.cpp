@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace tavlin::PowerProtocol;
 using namespace tavlin::testing;
@@ -56,20 +58,25 @@ int clientMain(const std::string& mode, const std::string& socketPath, int round
         std::printf("%f\n", microsecondsSince(start));
         return 0;
     }
-    double total = 0;
+    std::vector<double> samples;
     for (int i = 0; i < rounds; ++i) {
         const auto t = Clock::now();
         if (!succeeds(mode == "ready" ? Selector::ready : Selector::setSleepDisabled, mode == "pair")
             || (mode == "pair" && !succeeds(Selector::setSleepDisabled, false)))
             return 4;
-        total += microsecondsSince(t);
+        samples.push_back(microsecondsSince(t));
     }
-    std::printf("%f\n", total / rounds);
+    std::sort(samples.begin(), samples.end());
+    std::printf("%f %f %f\n", samples.front(), samples[samples.size() / 2], samples.back());
     return 0;
 }
 
-// Runs this executable as the console user in client mode and gives its figure.
-double runClient(const DaemonHarness& daemon, const std::string& mode, int rounds = 1)
+struct Figures {
+    double min = -1, median = -1, max = -1;
+};
+
+// Runs this executable as the console user in client mode and gives its figures.
+Figures runClient(const DaemonHarness& daemon, const std::string& mode, int rounds = 1)
 {
     int out[2];
     if (pipe(out) != 0)
@@ -85,14 +92,18 @@ double runClient(const DaemonHarness& daemon, const std::string& mode, int round
         _exit(127);
     }
     close(out[1]);
-    char buffer[64] = {};
+    char buffer[128] = {};
     const ssize_t got = read(out[0], buffer, sizeof buffer - 1);
     close(out[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::atof(buffer);
+    Figures figures;
+    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0
+        || std::sscanf(buffer, "%lf %lf %lf", &figures.min, &figures.median, &figures.max) < 1)
+        return {};
+    if (figures.median < 0)
+        figures.median = figures.max = figures.min;
+    return figures;
 }
 
 long peakResidentKiB(pid_t pid)
@@ -114,7 +125,7 @@ void FirstReplyOnDemand(benchmark::State& state)
     for (auto _ : state) {
         DaemonHarness daemon(self());
         daemon.start();
-        const double us = runClient(daemon, "first");
+        const double us = runClient(daemon, "first").min;
         if (us < 0) {
             state.SkipWithError("client failed");
             return;
@@ -125,17 +136,21 @@ void FirstReplyOnDemand(benchmark::State& state)
     }
 }
 
-void RoundTrip(benchmark::State& state, const char* mode)
+void RoundTrip(benchmark::State& state, const char* mode, int rounds)
 {
     DaemonHarness daemon(self());
     daemon.start();
+    // One client, many requests: the figures are over single requests.
     for (auto _ : state) {
-        const double us = runClient(daemon, mode, 50);
-        if (us < 0) {
+        const Figures figures = runClient(daemon, mode, rounds);
+        if (figures.min < 0) {
             state.SkipWithError("client failed");
             return;
         }
-        state.SetIterationTime(us / 1e6);
+        state.SetIterationTime(figures.median / 1e6);
+        state.counters["min_us"] = figures.min;
+        state.counters["median_us"] = figures.median;
+        state.counters["max_us"] = figures.max;
     }
     state.counters["daemon_peak_rss_KiB"] = static_cast<double>(peakResidentKiB(daemon.pid()));
     daemon.kill(SIGTERM);
@@ -160,9 +175,14 @@ void SleepToolAlone(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(FirstReplyOnDemand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK_CAPTURE(RoundTrip, ready, "ready")->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
-BENCHMARK_CAPTURE(RoundTrip, switchOffAndOn, "pair")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+double least(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+double most(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
+// Each start is one repetition: min, median and max over them.
+BENCHMARK(FirstReplyOnDemand)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(20)
+    ->ComputeStatistics("min", least)->ComputeStatistics("max", most)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(RoundTrip, ready, "ready", 500)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
+BENCHMARK_CAPTURE(RoundTrip, switchOffAndOn, "pair", 40)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SleepToolAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 int main(int argc, char** argv)

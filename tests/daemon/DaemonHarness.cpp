@@ -4,12 +4,15 @@
 #include "ipc/PowerIdentity.h"
 #include "ipc/SystemPower.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <poll.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -119,6 +122,9 @@ void Probe::kill(int signal)
 
 DaemonHarness::DaemonHarness(const std::string& client)
 {
+    // The daemon's children (systemctl) come back to us when the daemon dies, so that they can
+    // be waited for before their files are removed.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     root_.installSleepTargets();
     root_.write("proc/sys/kernel/random/boot_id", bootID() + "\n");
     std::filesystem::create_directories(root_.path() / "var/lib");
@@ -132,10 +138,20 @@ DaemonHarness::DaemonHarness(const std::string& client)
 
 DaemonHarness::~DaemonHarness()
 {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    reap();
+}
+
+void DaemonHarness::reap()
+{
+    // Every process of every daemon this harness started, and every tool they ran, ends before
+    // the fixture root goes: a systemctl still writing there would race the removal.
+    for (const pid_t group : groups_) {
+        ::kill(-group, SIGKILL);
+        while (waitpid(-group, nullptr, 0) > 0 || errno == EINTR) {
+        }
     }
+    groups_.clear();
+    pid_ = -1;
 }
 
 std::string DaemonHarness::recordPath() const
@@ -153,6 +169,12 @@ void DaemonHarness::start(const std::vector<std::string>& extra)
     const std::string logPath = (root_.path() / "daemon.log").string();
     pid_ = fork();
     if (pid_ == 0) {
+        setpgid(0, 0);
+        if (descriptorLimit_) {
+            const rlimit limit{static_cast<rlim_t>(*descriptorLimit_), static_cast<rlim_t>(*descriptorLimit_)};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                _exit(126);
+        }
         // The socket must let the console user connect; the daemon checks every peer itself.
         umask(0);
         const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
@@ -160,6 +182,8 @@ void DaemonHarness::start(const std::vector<std::string>& extra)
         dup2(log, 2);
         execAll(args);
     }
+    setpgid(pid_, pid_);
+    groups_.push_back(pid_);
     // The tool reports once it listens; the socket then gets the mode the installed unit gives it.
     const auto before = log().size();
     waitFor([&] { return log().find("Listening on", before) != std::string::npos; });

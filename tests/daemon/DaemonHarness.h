@@ -58,9 +58,13 @@ public:
 
     // Listens; the daemon itself starts with the first connection.
     void start(const std::vector<std::string>& extra = {});
+    // The daemons started from now on may hold at most this many descriptors.
+    void limitDescriptors(int count) { descriptorLimit_ = count; }
     // Waits for the daemon process to end and gives its exit status (-1 on a signal).
     std::optional<int> wait(std::chrono::milliseconds limit = std::chrono::seconds(10));
     void kill(int signal);
+    // Kills and waits for every process the daemons of this harness started.
+    void reap();
     bool running() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
 
@@ -76,6 +80,8 @@ private:
     std::string socket_;
     std::string probe_;
     pid_t pid_ = -1;
+    std::vector<pid_t> groups_;
+    std::optional<int> descriptorLimit_;
 };
 
 } // namespace tavlin::testing

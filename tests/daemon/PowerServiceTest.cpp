@@ -26,6 +26,8 @@ struct Fixture {
     bool current = true;
     std::string boot = "boot-1";
     std::vector<bool> switched;         // every call of the sleep switch
+    OwnMasks makes = OwnMasks::everything(); // what a switch-off masks itself
+    std::vector<OwnMasks> givenBack;    // what every switch-on was asked to remove
     int exits = 0;
     std::uint32_t console = 501;
     std::shared_ptr<PowerService> service;
@@ -49,11 +51,19 @@ struct Fixture {
     {
         PowerService::Environment env;
         env.authorize = [this](std::uint32_t uid) { return uid != 0 && uid == console; };
-        env.setSleepDisabled = [this](bool disabled) {
-            switched.push_back(disabled);
+        env.disableSleep = [this]() -> std::optional<OwnMasks> {
+            switched.push_back(true);
+            if (!switchWorks)
+                return std::nullopt;
+            flag = true;
+            return makes;
+        };
+        env.enableSleep = [this](const OwnMasks& masks) {
+            switched.push_back(false);
+            givenBack.push_back(masks);
             if (!switchWorks)
                 return false;
-            flag = disabled;
+            flag = false;
             return true;
         };
         env.sleepDisabled = [this] { return flagRead ? *flagRead : std::optional<bool>(flag); };
@@ -402,4 +412,70 @@ TEST(PowerService, ClientOutlivingTheServiceAnswersFalse)
     f.queue.drain();
     EXPECT_EQ(ready, false);
     EXPECT_EQ(set, false);
+}
+
+TEST(PowerService, SwitchOffWithoutARecordIsUndone)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "another connection holds" : "nothing held");
+        Fixture f;
+        PowerService& service = f.make();
+        auto a = service.accept(501);
+        auto b = service.accept(501);
+        if (held) {
+            ASSERT_EQ(f.request(*a, true), true);
+        }
+        f.makes = {false, {"suspend.target"}};
+        // The record's directory cannot be written.
+        std::filesystem::remove_all(f.directory / "state");
+        std::ofstream(f.directory / "state") << "not a directory";
+        EXPECT_EQ(f.request(*b, true), false);
+        EXPECT_EQ(f.givenBack.back(), (OwnMasks{false, {"suspend.target"}})) << "only what it made";
+        EXPECT_EQ(service.owner(), held ? std::optional<int>(1) : std::nullopt);
+    }
+}
+
+TEST(PowerService, GivesBackOnlyItsOwnMasks)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto a = service.accept(501);
+    auto b = service.accept(501);
+    f.makes = {false, {"hibernate.target", "suspend.target"}}; // sleep.target was masked before
+    ASSERT_EQ(f.request(*a, true), true);
+    f.makes = {};
+    ASSERT_EQ(f.request(*b, true), true) << "everything is masked already";
+    EXPECT_EQ(f.record(), "boot-1\nmasks hibernate.target suspend.target") << "the masks add up";
+    b->invalidate();
+    f.queue.drain();
+    EXPECT_EQ(f.givenBack, (std::vector<OwnMasks>{{false, {"hibernate.target", "suspend.target"}}}));
+    EXPECT_EQ(f.record(), std::nullopt);
+
+    ASSERT_EQ(f.request(*a, true), true);
+    ASSERT_EQ(f.request(*a, false), true);
+    EXPECT_EQ(f.givenBack.back(), OwnMasks::everything()) << "the user's switch-on removes every mask";
+}
+
+TEST(PowerService, RecoveredRecordGivesBackWhatItNames)
+{
+    struct Case {
+        const char* name;
+        std::string stored;
+        OwnMasks expected;
+    };
+    const Case cases[] = {
+        {"old form", "boot-0", OwnMasks::everything()},
+        {"own masks listed", "boot-0\nmasks suspend.target", {false, {"suspend.target"}}},
+        {"this boot, after the grace", "boot-1\nmasks sleep.target", {false, {"sleep.target"}}},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.writeRecord(c.stored);
+        f.flag = true;
+        PowerService& service = f.make();
+        service.start();
+        f.queue.advance(20);
+        EXPECT_EQ(f.givenBack, std::vector<OwnMasks>{c.expected}) << c.name;
+        EXPECT_EQ(f.record(), std::nullopt) << c.name;
+    }
 }

@@ -54,10 +54,15 @@ public:
             decoder_.feed(buffer, static_cast<std::size_t>(got));
         }
     }
+    // The next request's frame, numbered in turn.
+    std::string encodeRequest(PowerProtocol::Selector selector, bool disabled = false)
+    {
+        return encode(PowerProtocol::Request{++number_, selector, disabled});
+    }
     // Sends one request and waits for its reply; absent when the connection ended instead.
     std::optional<PowerProtocol::Reply> request(PowerProtocol::Selector selector, bool disabled = false)
     {
-        if (!send(encode(PowerProtocol::Request{++number_, selector, disabled})))
+        if (!send(encodeRequest(selector, disabled)))
             return std::nullopt;
         PowerProtocol::Message m;
         if (!receive(m) || !std::holds_alternative<PowerProtocol::Reply>(m))

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tavlin;
 
@@ -81,4 +82,76 @@ TEST(SessionRecord, SaveReplacesALeftoverTemporaryAndDoesNotFollowLinks)
     std::filesystem::remove(file);
     std::filesystem::create_symlink(elsewhere, file);
     EXPECT_EQ(record.load(), std::nullopt);
+}
+
+TEST(SessionRecord, FormatAndParse)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        SessionRecord::Contents contents;
+    };
+    const Case cases[] = {
+        {"all targets: the identifier alone", "boot", {"boot", OwnMasks::everything()}},
+        {"some targets", "boot\nmasks hibernate.target suspend.target",
+         {"boot", {false, {"hibernate.target", "suspend.target"}}}},
+        {"none of them", "boot\nmasks", {"boot", {}}},
+        {"empty identifier", "\nmasks sleep.target", {"", {false, {"sleep.target"}}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SessionRecord::parse(c.text), c.contents) << c.name;
+        EXPECT_EQ(SessionRecord::format(c.contents.boot, c.contents.masks), c.text) << c.name;
+    }
+    // Anything else is an identifier of the old form, untrimmed, whose masks are all ours.
+    for (const std::string text : {"boot\n", "boot\nmask sleep.target", "boot\nmasks  sleep.target",
+                                   "boot\nmasks sleep.target ", "boot\nmasks a/b", "", "boot\nother"}) {
+        EXPECT_EQ(SessionRecord::parse(text), (SessionRecord::Contents{text, OwnMasks::everything()})) << text;
+    }
+}
+
+TEST(SessionRecord, SaveGivesBackItsOwnMasks)
+{
+    TempDir dir;
+    const SessionRecord record((dir.path / "tavlin" / "record").string());
+    ASSERT_TRUE(record.save("boot", {false, {"suspend.target"}}));
+    EXPECT_EQ(record.load(), "boot\nmasks suspend.target");
+}
+
+TEST(SessionRecord, OnlyARegularFileIsARecordAndReadingNeverBlocks)
+{
+    TempDir dir;
+    const auto file = dir.path / "record";
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(SessionRecord(file.string()).load(), std::nullopt);
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    EXPECT_EQ(SessionRecord(file.string()).load(), std::nullopt);
+}
+
+TEST(SessionRecord, DirectoryIsMadePrivateOrRefused)
+{
+    TempDir dir;
+    const auto directory = dir.path / "tavlin";
+    const SessionRecord record((directory / "record").string());
+    std::filesystem::create_directory(directory);
+    chmod(directory.c_str(), 0755);
+    EXPECT_TRUE(record.save("boot"));
+    EXPECT_EQ(modeOf(directory), 0700u) << "ours but open to others: made private";
+
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directory(dir.path / "elsewhere");
+    std::filesystem::create_directory_symlink(dir.path / "elsewhere", directory);
+    EXPECT_FALSE(record.save("boot")) << "a link is not followed";
+
+    std::filesystem::remove(directory);
+    std::ofstream(directory) << "a file";
+    EXPECT_FALSE(record.save("boot")) << "not a directory";
+
+    if (geteuid() == 0) {
+        std::filesystem::remove(directory);
+        std::filesystem::create_directory(directory);
+        ASSERT_EQ(chown(directory.c_str(), 65533, 65533), 0);
+        EXPECT_FALSE(record.save("boot")) << "someone else's directory";
+        EXPECT_FALSE(std::filesystem::exists(directory / "record"));
+    }
 }

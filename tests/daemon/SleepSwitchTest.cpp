@@ -78,3 +78,9 @@ TEST(SleepSwitch, TheToolSeesOnlyPath)
     EXPECT_EQ(all.find("TAVLIN_SECRET"), std::string::npos);
     EXPECT_EQ(all.find("HOME="), std::string::npos);
 }
+
+TEST(SleepSwitch, ManagerThatCannotBeReachedLeavesTheTool)
+{
+    FixtureRoot root;
+    EXPECT_FALSE(UnitManager::connect("unix:path=" + (root.path() / "no-manager").string()).has_value());
+}

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what lands where, then asks the
-# installed program for its report: an installed copy carries the service's units.
+# installed program for its report.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -19,5 +19,7 @@ grep -qx 'StateDirectory=tavlin' "$prefix/share/tavlin/systemd/app.tavlin.power.
 
 report=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/tavlin" --diagnose || true)
 echo "$report"
-echo "$report" | grep -qE '^Power service: (notRegistered|enabled)' || { echo "the installed copy does not see its units"; exit 1; }
+# A temporary prefix is outside systemd's search path: systemd would not find the units there,
+# so the copy must not offer to enable them.
+echo "$report" | grep -qx 'Power service: unavailable' || { echo "a copy outside systemd's search path offers its units"; exit 1; }
 echo "1 passed, 0 failed"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "daemon/OwnMasks.h"
 #include "daemon/Queue.h"
 #include "daemon/SessionRecord.h"
 
@@ -36,7 +37,10 @@ class PowerService : public std::enable_shared_from_this<PowerService> {
 public:
     struct Environment {
         std::function<bool(std::uint32_t uid)> authorize;
-        std::function<bool(bool disabled)> setSleepDisabled;
+        // The sleep switch. Switching off gives the masks this call made itself, or nothing
+        // when it failed (having undone its own masks); switching on removes the given masks.
+        std::function<std::optional<OwnMasks>()> disableSleep;
+        std::function<bool(const OwnMasks& masks)> enableSleep;
         std::function<std::optional<bool>()> sleepDisabled;
         SessionRecord record{""};
         std::function<std::string()> bootID;
@@ -71,6 +75,8 @@ private:
     void scheduleIdleExit();
     void cancelIdleExit();
     void giveBack();
+    // The masks the record names as ours, for a switch-off that adds to them.
+    OwnMasks recordedMasks() const;
     void exitIfIdle(bool requireNoConnections);
     void recover();
 

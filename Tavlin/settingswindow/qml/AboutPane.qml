@@ -1,0 +1,110 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// What Tavlin is and which version runs, its updates, its maker, and the reset of all settings.
+SettingsPane {
+    id: pane
+    tab: 4
+    FormSection {
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 10
+            Layout.bottomMargin: 10
+            spacing: 14
+            Image {
+                source: "qrc:/qt/qml/Tavlin/Settings/tavlin.svg"
+                sourceSize: Qt.size(64, 64)
+                Layout.preferredWidth: 64
+                Layout.preferredHeight: 64
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 3
+                Label { text: "Tavlin"; font.pointSize: Qt.application.font.pointSize * 1.6; font.weight: Font.DemiBold }
+                Label { text: about.version; opacity: 0.68 }
+                Label {
+                    text: qsTranslate("Tavlin", "Дає MacBook працювати із закритою кришкою, навіть від батареї.")
+                    wrapMode: Text.Wrap
+                    Layout.fillWidth: true
+                }
+            }
+        }
+    }
+    FormSection {
+        visible: about.updatesSupported
+        header: qsTranslate("Tavlin", "Оновлення")
+        SwitchRow {
+            title: qsTranslate("Tavlin", "Перевіряти оновлення автоматично")
+            caption: qsTranslate("Tavlin", "Tavlin шукає нову версію під час запуску й раз на добу. Без вашої згоди нічого не завантажується.")
+            checked: updater.automaticallyChecks
+            onToggled: (on) => updater.automaticallyChecks = on
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.bottomMargin: 7
+            Item { Layout.fillWidth: true }
+            Button {
+                text: qsTranslate("Tavlin", "Перевірити зараз")
+                enabled: updater.canCheckForUpdates
+                onClicked: about.checkNow()
+            }
+        }
+    }
+    FormSection {
+        ValueRow { label: qsTranslate("Tavlin", "Автор"); value: about.author }
+        RowSeparator {}
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 7
+            Layout.bottomMargin: 7
+            Label { text: qsTranslate("Tavlin", "Сайт"); Layout.fillWidth: true }
+            Label {
+                text: "<a href=\"" + about.siteAddress + "\">" + about.siteLabel + "</a>"
+                textFormat: Text.StyledText
+                linkColor: palette.link
+                onLinkActivated: about.openSite()
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            }
+        }
+    }
+    FormSection {
+        RowLayout {
+            Layout.fillWidth: true
+            Layout.topMargin: 7
+            Layout.bottomMargin: 7
+            spacing: 10
+            FormCaption {
+                text: qsTranslate("Tavlin", "Параметри сеансу, батареї, вигляду й сповіщень повернуться до початкових. Дозволи macOS не зміняться.")
+                Layout.fillWidth: true
+            }
+            Button {
+                text: qsTranslate("Tavlin", "Скинути налаштування…")
+                palette.buttonText: "#d70015"
+                onClicked: confirmReset.open()
+            }
+        }
+    }
+
+    Dialog {
+        id: confirmReset
+        objectName: "confirmReset"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: qsTranslate("Tavlin", "Скинути всі налаштування?")
+        Label { text: qsTranslate("Tavlin", "Дозволи macOS не зміняться.") }
+        footer: DialogButtonBox {
+            Button {
+                text: qsTranslate("Tavlin", "Скасувати")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                text: qsTranslate("Tavlin", "Скинути")
+                palette.buttonText: "#d70015"
+                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                onClicked: { about.reset(); confirmReset.close() }
+            }
+        }
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace tavlin {
+
+// The sleep targets that this daemon masked itself. A giving back removes only these, so that
+// a mask an administrator made before stays; "all" also stands for "not known", as in a record
+// written before the daemon kept this list.
+struct OwnMasks {
+    bool all = false;
+    std::set<std::string> units; // when not all
+
+    static OwnMasks everything() { return {true, {}}; }
+    bool empty() const { return !all && units.empty(); }
+    void add(const OwnMasks& more)
+    {
+        all = all || more.all;
+        units.insert(more.units.begin(), more.units.end());
+        if (all)
+            units.clear();
+    }
+    friend bool operator==(const OwnMasks&, const OwnMasks&) = default;
+};
+
+} // namespace tavlin

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""The settings window as a user meets it: every pane read through the accessibility tree, its
+pickers opened, its switches clicked, and the settings file looked at afterwards."""
+
+import os
+import subprocess
+
+import tavlin_ui
+from tavlin_ui import Desktop, wait
+
+TABS = {
+    "uk": ["Загальні", "Сеанс", "Батарея", "Дозволи", "Про програму"],
+    "en": ["General", "Session", "Battery", "Permissions", "About"],
+}
+SHOTS = os.environ.get("TAVLIN_UI_SHOTS")  # a folder: screenshots of every pane go there
+
+
+def open_settings(d, *arguments):
+    """A relaunch after a language change lands on the settings window's General tab."""
+    program = d.launch("--language-relaunch", *arguments)
+    return program, program.window(TABS[d.language][0])
+
+
+def switch_tab(d, program, window, index):
+    d.click(window.find("page tab", TABS[d.language][index]))
+    return program.window(TABS[d.language][index])
+
+
+def settle_height(window):
+    """The window's extents once its height stopped changing (tab switches animate)."""
+    last = [None]
+
+    def steady():
+        now = window.extents()
+        same = now == last[0]
+        last[0] = now
+        return now if same else None
+    return wait(steady, what="the window's height to settle")
+
+
+def general_pane(d, program, window):
+    assert window.texts()[:2] == [
+        "Мова інтерфейсу",
+        "За замовчуванням Tavlin показує першу мову зі списку macOS, на яку його перекладено."], window.texts()
+    for text in ("Запуск", "Вигляд", "Сповіщення", "Показувати значок у Dock",
+                 "Лише для сеансу з обмеженою тривалістю.", "Повідомляти, скільки Mac працював із закритою кришкою"):
+        window.has_text(text)
+    language = window.find("combo box", "Мова інтерфейсу")
+    assert d.items(language) == ["Як у системі", None, "Українська", "English"], d.items(language)
+    assert d.shown(language) == "Як у системі"
+    window.absent("push button", "Перезапустити")
+
+    d.choose(language, "English")
+    window.find("push button", "Перезапустити")
+    window.has_text("Мова зміниться після перезапуску Tavlin.")
+    wait(lambda: d.setting("AppleLanguages") == "en", what="the language override in the settings file")
+    d.choose(language, "Як у системі")
+    window.absent("push button", "Перезапустити")
+    wait(lambda: d.setting("AppleLanguages") is None, what="the override removed")
+
+    start = window.find("check box", "Вмикати сеанс одразу після запуску")
+    d.toggle(start)
+    wait(lambda: d.setting("launch.startSession") == "true", what="launch.startSession written")
+    d.toggle(window.find("check box", "Повідомляти, скільки Mac працював із закритою кришкою"))
+    wait(lambda: d.setting("notifications.lidReport") == "true", what="notifications.lidReport written")
+    # No notification server answers a copy run from the build tree: no warning row either.
+    window.absent("push button", "Дозволити")
+
+
+def session_pane(d, program, window):
+    for text in ("Працювати із закритою кришкою", "Не гасити екран, поки кришка відкрита",
+                 "Коли час мине, Tavlin поверне звичайний сон.", "Завершувати сеанс", "Коли кришку знову відкрили",
+                 "Для тих, хто хоче працювати із закритою кришкою лише від мережі."):
+        window.has_text(text)
+    length = window.find("combo box", "Тривалість")
+    assert d.items(length) == ["Без обмеження", None, "15 хвилин", "30 хвилин", "1 година", "2 години",
+                               "3 години", "4 години", "6 годин", "8 годин", "12 годин"], d.items(length)
+    d.choose(length, "2 години")
+    wait(lambda: d.setting("session.length") == "7200", what="session.length written")
+    d.toggle(window.find("check box", "Коли Mac переходить на живлення від батареї"))
+    wait(lambda: d.setting("session.stopOnBattery") == "true", what="session.stopOnBattery written")
+
+
+def battery_pane(d, program, window):
+    stop = window.find("combo box", "Завершувати сеанс, коли заряд знизиться до")
+    assert d.items(stop) == ["Ніколи", None, "5%", "10%", "15%", "20%", "25%", "30%", "40%", "50%"], d.items(stop)
+    assert d.shown(stop) == "10%"
+    display = window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")
+    assert d.items(display) == ["Ніколи", None, "10%", "20%", "30%", "40%", "50%"], d.items(display)
+    assert d.shown(display) == "Ніколи"
+    d.choose(stop, "Ніколи")
+    wait(lambda: d.setting("battery.stopBelow") == "0", what="battery.stopBelow written")
+    for text in ("Від батареї", "Перегрів", "Зараз", "Заряд", "80%", "Від мережі", "Температура", "Звичайна"):
+        window.has_text(text)
+    # The reading follows the engine's own tick.
+    d.set_laptop(battery=41, on_battery=True)
+    window.has_text("41%")
+    window.has_text("Від батареї")
+
+
+def permissions_pane(d, program, window):
+    for text in ("Тут зібрано все, що Tavlin просить у macOS. Кожен дозвіл можна змінити будь-коли.",
+                 "Служба Tavlin", "Відкриття під час входу", "Сповіщення", "Якщо сон лишився вимкненим",
+                 "Системний сон зараз увімкнено"):
+        window.has_text(text)
+    # A copy run from the build tree can register no service and has no notification centre.
+    window.has_text("Недоступно: відкрийте Tavlin з папки «Програми»")
+    window.absent("push button", "Увімкнути…")
+    window.absent("label", "Служба Tavlin 1.x")
+    login = window.find("push button", "Увімкнути")
+    window.has_text("Вимкнено")
+    d.click(login)
+    window.find("push button", "Вимкнути")
+    window.has_text("Увімкнено")
+    assert os.path.exists(os.path.join(d.env["XDG_CONFIG_HOME"], "autostart", "app.tavlin.desktop"))
+    d.click(window.find("push button", "Вимкнути"))
+    window.find("push button", "Увімкнути")
+
+
+def about_pane(d, program, window):
+    for text in ("Tavlin", "Версія 2.0.0 (1)", "Дає MacBook працювати із закритою кришкою, навіть від батареї.",
+                 "Автор", "Розробники Tavlin", "Сайт"):
+        window.has_text(text)
+    window.absent("label", "Оновлення")  # no feed was built in
+    reset = window.find("push button", "Скинути налаштування…")
+    d.click(reset)
+    d.click(window.find("push button", "Скасувати"))
+    window.absent("push button", "Скасувати")
+    assert d.setting("session.length") == "7200", "Скасувати changes nothing"
+    d.click(reset)
+    d.click(window.find("push button", "Скинути"))
+    wait(lambda: d.setting("session.length") is None, what="the settings removed by the reset")
+    assert d.setting("battery.stopBelow") is None
+
+
+def every_pane_in_ukrainian():
+    with Desktop(language="uk", settings={"session.closedLid": False}) as d:
+        program, window = open_settings(d)
+        heights = {}
+        for index, check in enumerate([general_pane, session_pane, battery_pane, permissions_pane, about_pane]):
+            if index:
+                window = switch_tab(d, program, window, index)
+            heights[index] = settle_height(window)
+            check(d, program, window)
+
+        # Each pane sets the window's height; the top edge stays where it is.
+        tops = set(h[1] for h in heights.values())
+        assert len(tops) == 1, heights
+        assert heights[3][3] > heights[1][3], heights  # Permissions is taller than Session
+
+        # The reset shows at once in the open panes.
+        window = switch_tab(d, program, window, 1)
+        wait(lambda: d.shown(window.find("combo box", "Тривалість")) == "Без обмеження", what="the reset length")
+        assert not window.find("check box", "Коли Mac переходить на живлення від батареї").checked
+        program.quit()
+
+        # A value changed in a pane is shown again after reopening.
+        d.write_settings({"session.length": 3600, "battery.displayBelow": 30})
+        program, window = open_settings(d)
+        window = switch_tab(d, program, window, 1)
+        wait(lambda: d.shown(window.find("combo box", "Тривалість")) == "1 година", what="the stored length")
+        window = switch_tab(d, program, window, 2)
+        assert d.shown(window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")) == "30%"
+        program.quit()
+
+
+def english_texts_and_screenshots():
+    with Desktop(language="en") as d:
+        for language in ("en", "uk"):
+            for dark in (False, True):
+                d.language, d.dark = language, dark
+                program, window = open_settings(d)
+                if language == "en":
+                    window.has_text("Interface language")
+                    items = d.items(window.find("combo box", "Interface language"))
+                    assert items == ["As in the system", None, "English", "Українська"], items
+                for index in range(5):
+                    if index:
+                        window = switch_tab(d, program, window, index)
+                    settle_height(window)
+                    if language == "en":
+                        expected = ["Appearance", "Duration", "End the session when the charge falls to",
+                                    "Tavlin service", "Version 2.0.0 (1)"][index]
+                        window.has_text(expected)
+                    if SHOTS:
+                        d.screenshot(os.path.join(SHOTS, "%d-%s-%s-%s.png" % (
+                            index, TABS["en"][index].lower(), language, "dark" if dark else "light")), window)
+                program.quit()
+
+
+def fits_a_small_screen_and_opens_at_its_final_height():
+    # A screen lower than the General and Permissions panes.
+    with Desktop(language="uk", screen="1024x480") as d:
+        program = d.launch("--language-relaunch")
+        window = program.window("Загальні", timeout=30)
+        # Two looks 50 ms apart right after the window came up: the same size, the same picture.
+        first = window.extents()
+        a = d.screenshot(os.path.join(d.home, "a.png"))
+        subprocess.run(["sleep", "0.05"])
+        b = d.screenshot(os.path.join(d.home, "b.png"))
+        assert window.extents() == first, (first, window.extents())
+        same = subprocess.run(["compare", "-metric", "AE", a, b, os.path.join(d.home, "diff.png")],
+                              capture_output=True, text=True)
+        assert same.stderr.strip() == "0", "the window changed after it came up: %s" % same.stderr
+        x, y, width, height = first
+        assert (width, height, y) == (620, 480, 0), first  # the screen's whole height, no more
+
+        window = switch_tab(d, program, window, 1)
+        session = settle_height(window)
+        assert session[3] < 480 and session[1] == 0, session  # shorter, the top edge where it was
+        window = switch_tab(d, program, window, 3)
+        assert settle_height(window) == first
+        program.quit()
+
+
+if __name__ == "__main__":
+    raise SystemExit(tavlin_ui.main({
+        "every_pane_in_ukrainian": every_pane_in_ukrainian,
+        "english_texts_and_screenshots": english_texts_and_screenshots,
+        "fits_a_small_screen_and_opens_at_its_final_height": fits_a_small_screen_and_opens_at_its_final_height,
+    }))
