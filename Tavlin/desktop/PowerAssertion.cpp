@@ -5,6 +5,7 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
+#include <QDBusServiceWatcher>
 
 namespace tavlin {
 
@@ -37,6 +38,18 @@ PowerAssertion::PowerAssertion(Type type, QString name, QDBusConnection system, 
                               QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("Inhibit"),
                               {application, name_}, QStringLiteral("UnInhibit"), false});
     }
+    for (std::size_t i = 0; i < locks_.size(); ++i) {
+        auto watcher = std::make_unique<QDBusServiceWatcher>(locks_[i].service, locks_[i].bus,
+                                                             QDBusServiceWatcher::WatchForRegistration);
+        QObject::connect(watcher.get(), &QDBusServiceWatcher::serviceRegistered, watcher.get(), [this, i] {
+            // The service is there now: ask it at once while the assertion is wanted.
+            locks_[i].absent = false;
+            ++locks_[i].appeared;
+            if (wanted_)
+                request();
+        });
+        watchers_.push_back(std::move(watcher));
+    }
 }
 
 PowerAssertion::~PowerAssertion()
@@ -68,7 +81,7 @@ void PowerAssertion::request()
 {
     for (std::size_t i = 0; i < locks_.size(); ++i) {
         Lock& lock = locks_[i];
-        if (lock.held() || lock.inFlight)
+        if (lock.held() || lock.inFlight || lock.absent)
             continue;
         if (!lock.bus.isConnected()) {
             lock.failure = QDBusError::Disconnected;
@@ -90,6 +103,7 @@ QCoro::Task<> PowerAssertion::take(std::size_t index)
 {
     locks_[index].inFlight = true;
     const Lock asked = locks_[index]; // what a reply needs, also once we are gone
+    const unsigned appeared = asked.appeared;
     QDBusMessage call = QDBusMessage::createMethodCall(asked.service, asked.path, asked.interface, asked.method);
     call.setArguments(asked.arguments);
     call.setAutoStartService(asked.autoStart);
@@ -100,8 +114,12 @@ QCoro::Task<> PowerAssertion::take(std::size_t index)
     std::optional<QDBusUnixFileDescriptor> descriptor;
     std::optional<uint> cookie;
     std::optional<int> failure;
+    bool absent = false;
     if (reply.type() != QDBusMessage::ReplyMessage) {
-        failure = QDBusError(reply).type();
+        const QDBusError error(reply);
+        failure = error.type();
+        absent = error.type() == QDBusError::ServiceUnknown
+            || error.name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
     } else if (asked.release.isEmpty()) {
         const auto fd = reply.arguments().value(0).value<QDBusUnixFileDescriptor>();
         if (fd.isValid())
@@ -125,6 +143,8 @@ QCoro::Task<> PowerAssertion::take(std::size_t index)
     Lock& lock = locks_[index];
     lock.inFlight = false;
     lock.failure = failure;
+    // A name that appeared while the call was under way is there after all.
+    lock.absent = absent && lock.appeared == appeared;
     if (!failure && !wanted_) {
         // Released while the call was under way.
         if (cookie)
@@ -135,6 +155,8 @@ QCoro::Task<> PowerAssertion::take(std::size_t index)
     const bool wasHeld = isHeld();
     lock.descriptor = descriptor;
     lock.cookie = cookie;
+    if (failure && wanted_ && lock.appeared != appeared)
+        request();
     wake();
     if (isHeld() != wasHeld && onChanged_)
         onChanged_();
@@ -149,6 +171,9 @@ void PowerAssertion::wake()
 QCoro::Task<std::optional<AssertionError>> PowerAssertion::hold()
 {
     wanted_ = true;
+    // A fresh hold asks every service once more, also those that were not there.
+    for (Lock& lock : locks_)
+        lock.absent = false;
     request();
     const std::weak_ptr<bool> alive = alive_;
     // Held as soon as one lock is; the others join when their answers come.
@@ -162,7 +187,9 @@ QCoro::Task<std::optional<AssertionError>> PowerAssertion::hold()
     }
     if (isHeld())
         co_return std::nullopt;
-    // Nothing at all could be taken: report the first refusal.
+    // Nothing at all could be taken, and nothing is wanted any more (a service that appears
+    // later takes nothing): report the first refusal.
+    wanted_ = false;
     int code = QDBusError::Disconnected;
     for (const Lock& lock : locks_) {
         if (lock.failure) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+class QDBusServiceWatcher;
+
 namespace tavlin {
 
 // An idle-sleep assertion made of the locks that the common Linux desktops honour. Each lock
@@ -22,6 +24,7 @@ namespace tavlin {
 //   PreventUserIdleDisplaySleep: org.freedesktop.ScreenSaver's inhibitor.
 // Every lock is asked for with an asynchronous call that has a time-out, and never twice at
 // once: a service that hangs costs its callers nothing and is asked again once its call ended.
+// A service that is not there is asked again when its name appears, not on every call.
 class PowerAssertion final : public Assertion {
 public:
     enum class Type { preventUserIdleSystemSleep, preventUserIdleDisplaySleep };
@@ -62,6 +65,8 @@ private:
         std::optional<uint> cookie;
         std::optional<int> failure; // the last attempt's error
         bool held() const { return descriptor.has_value() || cookie.has_value(); }
+        bool absent = false;        // the last attempt found nobody owning the name
+        unsigned appeared = 0;      // how often the name has appeared on the bus
     };
 
     void request();
@@ -74,6 +79,7 @@ private:
     QString name_;
     int timeout_;
     std::vector<Lock> locks_; // fixed at construction
+    std::vector<std::unique_ptr<QDBusServiceWatcher>> watchers_; // one per lock
     bool wanted_ = false;
     std::function<void()> onChanged_;
     std::vector<std::shared_ptr<Once<bool>>> waiters_;

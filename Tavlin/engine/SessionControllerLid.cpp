@@ -71,11 +71,15 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
     }
 
     // Still the session that asked, still wanted, and still held: a stop and a new start, or the
-    // setting switched off and on, may have come in the wait, and a stop gives our hold back.
+    // setting switched off and on, may have come in the wait. What the client still holds goes
+    // back; a hold that a stop or a release already gave back, or that ended with a broken
+    // connection (the daemon then gives sleep back itself), leaves nothing to give.
     if (!session_ || sessionSerial_ != serial || !preferences_.closedLid() || !power_->holding()) {
-        const bool back = co_await giveSleepBack();
-        if (!back)
-            setProblem(Problem::restoreFailed());
+        if (power_->holding()) {
+            const bool back = co_await giveSleepBack();
+            if (!back)
+                setProblem(Problem::restoreFailed());
+        }
         refresh();
         assign(applyingLid_, false, &SessionController::applyingLidChanged);
         co_return;

@@ -9,8 +9,9 @@ namespace tavlin {
 
 void showUpdateAnswer(AppUpdater& updater, AppUpdater::Outcome outcome)
 {
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tavlin"), QString(), QMessageBox::Close);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Tavlin"), QString());
     box->setAttribute(Qt::WA_DeleteOnClose);
+    box->addButton(localized("Закрити"), QMessageBox::RejectRole); // in our words, not Qt's
     switch (outcome) {
     case AppUpdater::Outcome::newer: {
         box->setText(localized("Доступна нова версія Tavlin: %1.").arg(updater.found() ? updater.found()->version : QString()));

@@ -64,26 +64,42 @@ TEST_F(ClosedLid, WaitsForTheSwitchToShowAtMostASecond)
     EXPECT_NEAR(*e.session()->lidAppliedAt - started, 1.0, 0.06);
 }
 
-TEST_F(ClosedLid, NoLongerWantedDuringTheWaitGivesSleepBack)
+TEST_F(ClosedLid, NoLongerWantedDuringTheWaitEndsWithSleepGivenBackOnceAndNothingApplied)
 {
-    for (bool stopSession : {true, false}) {
-        SCOPED_TRACE(stopSession ? "session stopped" : "setting switched off");
+    enum class Way { stopped, settingOff, stoppedBeforeTheAnswer };
+    const std::pair<Way, const char*> cases[] = {
+        {Way::stopped, "session stopped: the stop gives it back"},
+        {Way::settingOff, "setting switched off: the release gives it back"},
+        {Way::stoppedBeforeTheAnswer, "stopped before the daemon answered: the apply gives it back"},
+    };
+    for (const auto& [way, name] : cases) {
+        SCOPED_TRACE(name);
         SessionController& e = engine();
-        power->onSwitched = nullptr;
+        power->onSwitched = nullptr; // the switch never shows: the apply waits its full second
         preferences.setClosedLid(true);
+        if (way == Way::stoppedBeforeTheAnswer)
+            power->manual = true;
         e.start();
         clock.advance(0.3);
         ASSERT_TRUE(e.applyingLid());
-        if (stopSession)
-            e.toggle();
-        else
+        if (way == Way::settingOff)
             preferences.setClosedLid(false);
+        else
+            e.toggle();
+        if (way == Way::stoppedBeforeTheAnswer) {
+            settle();
+            power->manual = false;
+            power->answer(true);
+        }
         clock.advance(2);
         EXPECT_FALSE(e.applyingLid());
-        if (!stopSession) {
+        EXPECT_EQ(e.isActive(), way == Way::settingOff);
+        if (e.isActive()) {
             EXPECT_FALSE(e.session()->lidApplied);
         }
-        EXPECT_EQ(power->requests.back(), false);
+        EXPECT_EQ(power->requests, (std::vector<bool>{true, false}));
+        EXPECT_FALSE(power->holding());
+        EXPECT_EQ(e.problem(), std::nullopt);
         clock.advance(30);
         controller.reset();
     }
@@ -120,23 +136,22 @@ TEST_F(ClosedLid, RegistrationStates)
     }
 }
 
-TEST_F(ClosedLid, AutomaticApplyWithApprovalPendingOnlySetsTheProblem)
+TEST_F(ClosedLid, ApprovalPendingOpensTheSettingsOnlyForTheUsersApply)
 {
-    preferences.setClosedLid(false);
-    service.current = ServiceControl::State::requiresApproval;
     SessionController& e = engine();
     e.start();
-    preferences.setClosedLid(true);
+    clock.advance(0.1);
+    ASSERT_TRUE(e.session()->lidApplied);
+    service.current = ServiceControl::State::requiresApproval;
+    power->isHolding = false;
+    power->interrupted(); // the automatic re-apply
     settle();
-    ASSERT_EQ(service.approvalsOpened, 1) << "switching the setting on is the user's apply";
-    e.reapplyLid();
-    settle();
-    EXPECT_EQ(service.approvalsOpened, 2);
-    // Now the tick: with no problem shown it sets needsApproval, and opens nothing.
-    controller->reapplyLid();
-    settle();
-    clock.advance(2.1);
     EXPECT_EQ(e.problem(), Problem::needsApproval());
+    EXPECT_EQ(service.approvalsOpened, 0);
+    e.reapplyLid(); // the user's retry
+    settle();
+    EXPECT_EQ(e.problem(), Problem::needsApproval());
+    EXPECT_EQ(service.approvalsOpened, 1);
 }
 
 TEST_F(ClosedLid, NotRegisteredRegistersOnTheUsersWordOnly)
@@ -204,7 +219,6 @@ TEST_F(ClosedLid, GiveBackRetriesOnceAfterHalfASecond)
     ASSERT_FALSE(notifier.posts.empty());
     EXPECT_EQ(notifier.posts.back().first, QString::fromUtf8("Не вдалося повернути звичайний сон"));
 
-    // restoreFailed stays through a later successful apply.
     e.start();
     EXPECT_EQ(e.problem(), std::nullopt) << "a successful start clears it";
 }
@@ -284,10 +298,12 @@ TEST_F(ClosedLid, LidInUseWhileTheClientStillHolds)
     SessionController& e = engine();
     e.start();
     clock.advance(0.1);
+    power->answers = {false, false}; // the give-back after "restored elsewhere" fails
     flag = false;
     clock.advance(6);
+    ASSERT_EQ(e.problem(), Problem::sleepRestoredElsewhere());
     EXPECT_FALSE(e.session()->lidApplied);
-    power->isHolding = true;
+    ASSERT_TRUE(power->holding());
     EXPECT_TRUE(e.lidInUse());
 }
 

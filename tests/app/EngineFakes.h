@@ -217,7 +217,8 @@ public:
             co_return ServiceFailure::legacyService();
         if (!enableFailure)
             current = stateAfterEnable;
-        co_return enableFailure;
+        // A copy: QCoro moves from a named value that is co_returned.
+        co_return std::optional<ServiceFailure>(enableFailure);
     }
     void openApprovalSettings() override { ++approvalsOpened; }
 };
@@ -229,7 +230,7 @@ public:
     QCoro::Task<std::optional<ServiceFailure>> run(AdminAction action) override
     {
         actions.push_back(action);
-        co_return result;
+        co_return std::optional<ServiceFailure>(result);
     }
 };
 

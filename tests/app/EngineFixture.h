@@ -8,6 +8,22 @@
 
 #include <gtest/gtest.h>
 
+namespace tavlin {
+
+// Readable failures.
+inline void PrintTo(const Problem& problem, std::ostream* out)
+{
+    static const char* const names[] = {"registrationFailed", "cannotStart", "needsApproval", "serviceUnavailable",
+                                        "legacyService", "restoreFailed", "sleepRestoredElsewhere", "assertionFailed"};
+    *out << names[static_cast<int>(problem.kind())];
+    if (!problem.text().isEmpty())
+        *out << "(" << problem.text().toStdString() << ")";
+    if (problem.reason())
+        *out << "(" << problem.reason()->rawValue() << ")";
+}
+
+} // namespace tavlin
+
 namespace tavlin::testing {
 
 // An engine over stand-ins, in virtual time, with its settings in a temporary file.

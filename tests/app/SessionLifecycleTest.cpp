@@ -250,10 +250,10 @@ TEST_F(SessionLifecycle, DerivedStatus)
     preferences.setLength(SessionLength::minutes15);
     e.start();
     EXPECT_EQ(e.iconState(), IconState::awake);
-    EXPECT_TRUE(e.lidInUse() == false);
+    EXPECT_FALSE(e.lidInUse());
 }
 
-TEST_F(SessionLifecycle, EachPublishedValueAnnouncesOnlyItsOwnRealChanges)
+TEST_F(SessionLifecycle, ReadingSleepSwitchNowAndBusyAnnounceOnlyTheirRealChanges)
 {
     SessionController& e = engine();
     QSignalSpy reading(&e, &SessionController::readingChanged);

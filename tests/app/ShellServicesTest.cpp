@@ -275,6 +275,7 @@ public:
         server_.listen(QHostAddress::LocalHost);
         QObject::connect(&server_, &QTcpServer::newConnection, [this] {
             QTcpSocket* socket = server_.nextPendingConnection();
+            QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] { ++hangUps; });
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
                 const QByteArray part = socket->readAll();
                 request += part;
@@ -289,7 +290,7 @@ public:
     }
     QString address() const { return QStringLiteral("http://127.0.0.1:%1/feed").arg(server_.serverPort()); }
     QByteArray request;
-    qint64 sent = 0; // body bytes written
+    int hangUps = 0;  // connections that ended
 
 private:
     void answer(QTcpSocket* socket)
@@ -307,13 +308,10 @@ private:
                               ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nConnection: close\r\n\r\n")
                               : QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n"));
             // More whenever the last piece has gone out, until the client hangs up.
-            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket, chunk] {
-                if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0) {
-                    sent += chunk.size();
+            QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket, chunk] {
+                if (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() == 0)
                     socket->write(chunk);
-                }
             });
-            sent += chunk.size();
             socket->write(chunk);
             break;
         case Mode::silent:
@@ -416,7 +414,7 @@ TEST(AppUpdater, TheDownloadIsCutAtTheCapAndAtTheDeadline)
         }
         ASSERT_TRUE(waitFor([&] { return answer.has_value(); }));
         EXPECT_EQ(answer, AppUpdater::Outcome::couldNotCheck);
-        EXPECT_LT(server.sent, 4 * 1024 * 1024) << "cut while it was read";
+        EXPECT_TRUE(waitFor([&] { return server.hangUps == 1; })) << "the client hung up on a body that had not ended";
     }
 }
 

@@ -163,9 +163,30 @@ TEST_F(DBusServices, HoldFailsOnlyWhenNoLockAtAllCouldBeTaken)
     EXPECT_NE(error->code, 0);
     EXPECT_FALSE(nothing.isHeld());
 
-    startLogind(); // logind alone is enough
-    EXPECT_EQ(QCoro::waitFor(nothing.hold()), std::nullopt);
+    startLogind();
+    for (int round = 0; round < 3; ++round) { // let logind's arrival be seen
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(logindLocks(system).empty()) << "a hold that failed wants nothing";
+    }
+    EXPECT_EQ(QCoro::waitFor(nothing.hold()), std::nullopt) << "logind alone is enough";
     EXPECT_EQ(logindLocks(system), std::vector<Lock>{idle});
+}
+
+TEST_F(DBusServices, AScreenSaverThatAppearsLaterIsUsedAtOnce)
+{
+    QDBusConnection system = buses.system();
+    QDBusConnection session = buses.session();
+    PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: display stays on", system, session);
+    int changes = 0;
+    display.setOnChanged([&] { ++changes; });
+    EXPECT_FALSE(display.set(true));
+    ASSERT_TRUE(eventually([&] { return display.callsInFlight() == 0; })) << "nobody there";
+    EXPECT_FALSE(display.set(true));
+    EXPECT_EQ(display.callsInFlight(), 0) << "an absent service is not asked on every tick";
+    startSessionServices();
+    ASSERT_TRUE(eventually([&] { return display.isHeld(); })) << "without waiting for the next tick";
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(sessionLocks(session), std::vector<SessionLock>{screenSaver});
 }
 
 namespace {
