@@ -185,7 +185,7 @@ protected:
         case Action::restore: {
             auto restore = e.restoreNormalSleep();
             clock.advance(1.2);
-            EXPECT_TRUE(admin.commands.empty()) << "the daemon gave sleep back";
+            EXPECT_TRUE(admin.actions.empty()) << "the daemon gave sleep back";
             break;
         }
         case Action::stop:
