@@ -180,8 +180,9 @@ TEST_F(SessionServiceTest, HoldsThatArriveWhileTheSessionStartsJoinIt)
     QDBusPendingCall first = send(QStringLiteral("a"));
     ASSERT_TRUE(until([&] { return system->pending.size() == 1; }));
     QDBusPendingCall second = send(QStringLiteral("b"));
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // Calls from one connection are handled in order: once b's next call is answered, its hold
+    // has been taken up.
+    call(QStringLiteral("b"), QStringLiteral("Status"));
     EXPECT_FALSE(second.isFinished()) << "the second waits for the first one's start";
     EXPECT_EQ(system->pending.size(), 1u);
     system->answer(true);
