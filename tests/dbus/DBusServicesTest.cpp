@@ -176,7 +176,7 @@ TEST_F(DBusServices, AScreenSaverThatAppearsLaterIsUsedAtOnce)
 {
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
-    PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: display stays on", system, session);
+    PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system, session);
     int changes = 0;
     display.setOnChanged([&] { ++changes; });
     EXPECT_FALSE(display.set(true));
