@@ -7,6 +7,8 @@
 #include "support/BuildInfo.h"
 
 #include <QApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QDBusConnection>
 #include <QSocketNotifier>
 
@@ -53,6 +55,11 @@ AppDelegate* running = nullptr;
 
 int Application::run(int argc, char** argv)
 {
+    // Tavlin's few small windows are drawn by Qt Quick's software renderer: a GPU driver stack
+    // costs about 90 MiB of resident memory for what a few kilobytes of pixels show. A backend
+    // the user names in the environment still wins.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavlin"));
     app.setDesktopFileName(BuildInfo::current().clientID);
