@@ -1,6 +1,8 @@
 #include "Application.h"
 
 #include "ControlPanelModel.h"
+#include "MainWindowController.h"
+#include "Views.h"
 #include "Shared.h"
 #include "TrayIcon.h"
 
@@ -12,8 +14,7 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -79,6 +80,7 @@ int Application::run(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Tavlin"));
     app.setDesktopFileName(BuildInfo::current().clientID);
     app.setQuitOnLastWindowClosed(false);
+    Views::applyLooks();
     Translations::install(launchLanguage());
 
     Preferences& preferences = Preferences::shared();
@@ -86,24 +88,14 @@ int Application::run(int argc, char** argv)
     Shared::notifier().setUp();
     Shared::appUpdater().start();
 
-    // Until the settings window exists, its Permissions and Battery actions do what they lead to:
-    // enabling the service, and showing the window.
-    ControlPanelModel panel(engine, preferences,
-                            {[&engine] { detach(engine.enableService()); }, [] {}});
-    QQmlApplicationEngine views;
-    views.rootContext()->setContextProperty(QStringLiteral("engine"), &engine);
-    views.rootContext()->setContextProperty(QStringLiteral("panel"), &panel);
-    views.rootContext()->setContextProperty(QStringLiteral("preferences"), &preferences);
-    views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MainWindow.qml")));
-    auto* window = views.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(views.rootObjects().first());
+    // The panel and the main window. The settings window answers panel.settingsRequested (a tab)
+    // and mainWindow.settingsRequested (no tab).
+    ControlPanelModel panel(engine, preferences);
+    QQmlEngine views;
+    MainWindowController mainWindow(views, panel, preferences.store());
 
-    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(), [window] {
-        if (window) {
-            window->show();
-            window->raise();
-            window->requestActivate();
-        }
-    });
+    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(),
+                  [&mainWindow] { mainWindow.show(); });
     tray.show();
 
     QObject::connect(&tray, &TrayIcon::languageChosen, &app, [&engine, &tray](std::optional<QString> code) {
@@ -123,16 +115,15 @@ int Application::run(int argc, char** argv)
     const QStringList arguments = app.arguments();
     if (arguments.contains(QStringLiteral("--language-relaunch"))) {
         // The settings window is where a relaunch lands; until it exists, the main window.
-        if (window)
-            window->show();
+        mainWindow.show();
         const auto resume = InterfaceLanguage::sessionToResume(arguments);
         if (resume && !*resume)
             engine.start(std::optional<Date>());
         else if (resume && **resume > engine.now())
             engine.start(**resume);
     } else {
-        if (!LoginItem::launchedAtLogin(arguments) && window)
-            window->show();
+        if (!LoginItem::launchedAtLogin(arguments))
+            mainWindow.show();
         if (preferences.startOnLaunch())
             engine.start();
     }
