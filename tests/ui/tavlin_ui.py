@@ -286,7 +286,7 @@ class Desktop:
         self.env = env
 
         read, write = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", "%dx%dx24" % (1280 * self.scale, 1024 * self.scale), "-nolisten", "tcp",
                      "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
@@ -399,9 +399,14 @@ class Desktop:
         """Performs a named accessible action ("Press", "Toggle", ...) as a screen reader does."""
         _act(node, (action.lower(),), strict=True)
 
+    def pixels(self, node):
+        """The object's extents in screen pixels: Qt reports them in device-independent pixels,
+        which differ when the program runs scaled."""
+        return tuple(int(round(v * self.scale)) for v in node.extents())
+
     def click(self, node):
         """A real pointer click in the middle of the object, through the X server."""
-        x, y, w, h = node.extents()
+        x, y, w, h = self.pixels(node)
         subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"],
                        check=True, env=self.env)
 
@@ -431,7 +436,7 @@ class Desktop:
         """Writes a PNG of the screen, or of the part that `node` covers."""
         args = ["/usr/bin/import", "-display", self.env["DISPLAY"], "-window", "root"]
         if node is not None:
-            x, y, w, h = node.extents()
+            x, y, w, h = self.pixels(node)
             args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
         subprocess.run(args + [path], check=True, env=self.env)
         return path
