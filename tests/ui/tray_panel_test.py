@@ -71,8 +71,10 @@ def panel_rows_and_their_actions(language):
             x, y, w, h = panel.extents()
             assert w == 360, panel.extents()
             assert y + h <= icon[1], "the panel opens above a tray at the bottom"
+            # The control panel on top, the rows below it.
             names = [n.name for n in panel.all("push button")]
-            assert names == ROWS[language], names
+            assert names[-3:] == ROWS[language], names
+            panel.find("check box", {"uk": "Не давати Mac заснути", "en": "Keep the computer awake"}[language])
             if SHOTS:
                 d.screenshot(os.path.join(SHOTS, "panel-%s-idle.png" % language), panel)
 
@@ -146,7 +148,7 @@ def main_window_says_nothing_of_it_with_a_tray():
         program = d.launch()
         tray_icon(d)
         window = program.window("Tavlin")
-        window.has_text_starting("Mac засинає")
+        window.has_text("Tavlin")
         assert NO_TRAY not in window.texts(), window.texts()
         assert program.quit() == 0
 
