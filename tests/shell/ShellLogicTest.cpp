@@ -12,7 +12,6 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -210,7 +209,6 @@ class PanelView : public EngineTest {};
 
 TEST_F(PanelView, RowsFollowTheUpdater)
 {
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     struct Case {
         const char* name;
         bool supported;
@@ -232,8 +230,6 @@ TEST_F(PanelView, RowsFollowTheUpdater)
             {{QStringLiteral("controlPanel"), QVariant::fromValue(&panel)}, {QStringLiteral("menuPanel"), QVariant::fromValue(&rows)}}));
         auto* window = qobject_cast<QQuickWindow*>(root.get());
         ASSERT_TRUE(window) << component.errorString().toStdString();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_EQ(window->width(), 360);
 
         std::vector<std::string> shown;
@@ -246,7 +242,12 @@ TEST_F(PanelView, RowsFollowTheUpdater)
         }
         EXPECT_EQ(shown, c.rows);
         EXPECT_EQ(dot, c.waiting);
-        if (const QByteArray shots = qgetenv("TAVLIN_UI_SHOTS"); !shots.isEmpty())
+        // Drawn only for a look by eye: Qt's scene graph keeps textures of a drawn window to the
+        // end of the process.
+        if (const QByteArray shots = qgetenv("TAVLIN_UI_SHOTS"); !shots.isEmpty()) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
             window->grabWindow().save(QString::fromLocal8Bit(shots) + QStringLiteral("/panel-uk-%1.png").arg(QLatin1String(c.name)));
+        }
     }
 }
