@@ -24,9 +24,7 @@ double QtClock::uptime() const
 void QtClock::after(double seconds, std::function<void()> work)
 {
     const int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000.0));
-    // Waits of a second or more (the 2-second tick, time-outs) may be moved a little so that the
-    // system can bundle wake-ups; the short pauses stay exact.
-    QTimer::singleShot(ms, ms >= 1000 ? Qt::CoarseTimer : Qt::PreciseTimer, QCoreApplication::instance(), std::move(work));
+    QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), std::move(work));
 }
 
 QtClock& QtClock::shared()
