@@ -103,6 +103,10 @@ TEST(Launch, EachWayOfLaunchingOpensAndStartsWhatItShould)
         const QString item = watcher.items.first();
         const auto title = [&] { return watcher.properties(item).value(QStringLiteral("Title")).toString(); };
         EXPECT_TRUE(eventually([&] { return title() == QString::fromUtf8(c.title); })) << title().toStdString();
+        // A language relaunch lands on the settings window's General tab.
+        if (c.arguments.contains(QStringLiteral("--language-relaunch"))) {
+            EXPECT_TRUE(eventually([&] { return desktop.visibleWindows(QStringLiteral("^General$")).size() == 1; }));
+        }
         if (c.mainWindow) {
             EXPECT_TRUE(eventually([&] { return desktop.visibleWindows(QStringLiteral("^Tavlin$")).size() == 1; }));
         } else {
