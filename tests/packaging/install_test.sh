@@ -9,18 +9,14 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/tavlin libexec/tavlin/TavlinPower \
             share/tavlin/systemd/app.tavlin.power.socket share/tavlin/systemd/app.tavlin.power.service \
-            share/applications/app.tavlin.desktop share/icons/hicolor/scalable/apps/tavlin.svg \
-            share/dbus-1/services/app.tavlin.service; do
+            share/applications/app.tavlin.desktop share/icons/hicolor/scalable/apps/tavlin.svg; do
     [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
 grep -qx 'ListenStream=/run/app.tavlin.power.sock' "$prefix/share/tavlin/systemd/app.tavlin.power.socket"
 grep -qx 'SocketMode=0666' "$prefix/share/tavlin/systemd/app.tavlin.power.socket"
 grep -q '^ExecStart=.*/libexec/tavlin/TavlinPower$' "$prefix/share/tavlin/systemd/app.tavlin.power.service"
 grep -qx 'StateDirectory=tavlin' "$prefix/share/tavlin/systemd/app.tavlin.power.service"
-# A launcher activates the one instance by the entry's name, which is the bus name.
-grep -qx 'DBusActivatable=true' "$prefix/share/applications/app.tavlin.desktop"
-grep -qx 'Name=app.tavlin' "$prefix/share/dbus-1/services/app.tavlin.service"
-grep -q '^Exec=.*/bin/tavlin$' "$prefix/share/dbus-1/services/app.tavlin.service"
+grep -qx 'StartupWMClass=Tavlin' "$prefix/share/applications/app.tavlin.desktop"
 
 report=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/tavlin" --diagnose || true)
 echo "$report"
