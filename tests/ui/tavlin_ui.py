@@ -25,6 +25,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAND_INS = os.path.join(HERE, "..", "dbus", "inhibit_service.py")
+PORTAL = os.path.join(HERE, "portal_service.py")
 PYTHON = "/usr/bin/python3"  # the Debian interpreter, which has pyatspi and dbus
 DEFAULT_TIMEOUT = 10.0  # how long a condition may take to come true on a loaded 2-core machine
 
@@ -229,7 +230,7 @@ class Program(Node):
 
 class Desktop:
     def __init__(self, language="uk", settings=None, laptop=None, executable=None, dark=False, scale=1,
-                 screen="1280x1024"):
+                 inhibitors=True, screen=None):
         self.executable = executable or os.environ.get("TAVLIN_EXECUTABLE")
         if not self.executable:
             raise Failure("TAVLIN_EXECUTABLE is not set")
@@ -239,6 +240,7 @@ class Desktop:
         self.dark = dark
         self.scale = scale
         self.screen = screen
+        self.inhibitors = inhibitors
         self.processes = []
         self.programs = []
 
@@ -285,7 +287,8 @@ class Desktop:
         self.env = env
 
         read, write = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen + "x24", "-nolisten", "tcp",
+        screen = self.screen or "%dx%d" % (1280 * self.scale, 1024 * self.scale)
+        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", screen + "x24", "-nolisten", "tcp",
                      "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
@@ -295,9 +298,13 @@ class Desktop:
         env["DISPLAY"] = ":" + number
         env["DBUS_SESSION_BUS_ADDRESS"] = self._bus()
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus()
-        stand_ins = self._spawn([PYTHON, STAND_INS], stdout=subprocess.PIPE, text=True)
-        if stand_ins.stdout.readline().strip() != "ready":
-            raise Failure("the inhibitor stand-ins did not start")
+        services = [[PYTHON, PORTAL, "dark" if self.dark else "light", "no-animations"]]
+        if self.inhibitors:  # without them no lock can be taken and a start fails
+            services.append([PYTHON, STAND_INS])
+        for service in services:
+            started = self._spawn(service, stdout=subprocess.PIPE, text=True)
+            if started.stdout.readline().strip() != "ready":
+                raise Failure("%s did not start" % os.path.basename(service[1]))
 
         fixture_laptop(self.root, **self.laptop)
         self.write_settings(self.settings)
@@ -370,10 +377,12 @@ class Desktop:
             "LANGUAGE": self.language,
             "LC_ALL": {"uk": "uk_UA.UTF-8", "en": "en_US.UTF-8"}.get(self.language, "C.UTF-8"),
         })
-        if self.dark:
-            env["TAVLIN_COLOR_SCHEME"] = "dark"
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
+        # In the sanitizer build the whole desktop stack runs in the process, and the software
+        # GL driver it loads leaves allocations behind at exit; memory errors still abort.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         env.update(extra_env or {})
         process = subprocess.Popen([self.executable] + list(arguments), env=env)
         program = Program(self, process)
@@ -396,9 +405,14 @@ class Desktop:
         """Performs a named accessible action ("Press", "Toggle", ...) as a screen reader does."""
         _act(node, (action.lower(),), strict=True)
 
+    def pixels(self, node):
+        """The object's extents in screen pixels: Qt reports them in device-independent pixels,
+        which differ when the program runs scaled."""
+        return tuple(int(round(v * self.scale)) for v in node.extents())
+
     def click(self, node):
         """A real pointer click in the middle of the object, through the X server."""
-        x, y, w, h = node.extents()
+        x, y, w, h = self.pixels(node)
         subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"],
                        check=True, env=self.env)
 
@@ -428,7 +442,7 @@ class Desktop:
         """Writes a PNG of the screen, or of the part that `node` covers."""
         args = ["/usr/bin/import", "-display", self.env["DISPLAY"], "-window", "root"]
         if node is not None:
-            x, y, w, h = node.extents()
+            x, y, w, h = self.pixels(node)
             args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
         subprocess.run(args + [path], check=True, env=self.env)
         return path
@@ -460,19 +474,29 @@ def _act(node, preferred, strict=False):
 
 
 def main(tests):
-    """Runs the named test functions of a script; each gets nothing and raises on failure.
-    Usage from CTest: script.py [name ...]"""
+    """Runs the named test functions of a script (all without names), each in a child process
+    of its own: the accessibility library stays with the first bus it met. A test gets nothing
+    and raises on failure. Usage from CTest: script.py [name ...]"""
     chosen = sys.argv[1:] or list(tests)
     failed = 0
     for name in chosen:
         start = time.monotonic()
-        try:
-            tests[name]()
-        except Exception as error:
-            failed += 1
-            print("FAIL %s (%.1f s): %s: %s" % (name, time.monotonic() - start, type(error).__name__, error), flush=True)
-            import traceback
-            traceback.print_exc()
-        else:
-            print("ok   %s (%.1f s)" % (name, time.monotonic() - start), flush=True)
+        sys.stdout.flush()
+        pid = os.fork()
+        if pid == 0:
+            code = 0
+            try:
+                tests[name]()
+            except BaseException as error:
+                code = 1
+                print("FAIL %s: %s: %s" % (name, type(error).__name__, error), flush=True)
+                import traceback
+                traceback.print_exc()
+            sys.stdout.flush()
+            sys.stderr.flush()
+            os._exit(code)
+        _, status = os.waitpid(pid, 0)
+        ok = os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
+        failed += not ok
+        print("%s %s (%.1f s)" % ("ok  " if ok else "FAIL", name, time.monotonic() - start), flush=True)
     return 1 if failed else 0
