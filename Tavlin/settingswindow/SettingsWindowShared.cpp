@@ -13,6 +13,7 @@
 #include "SessionController.h"
 #include "Shared.h"
 #include "Translations.h"
+#include "Views.h"
 #include "support/QtClock.h"
 
 #include <QDBusConnection>
@@ -41,6 +42,7 @@ std::unique_ptr<SettingsSurface> makeWindow(SettingsWindowController& controller
     Configuration& c = configuration();
     if (!c.engine)
         c.engine = new QQmlEngine(&controller);
+    Views::prepare(*c.engine);
     Preferences& preferences = Preferences::shared();
     SessionController& engine = SessionController::shared();
     ServiceManager& service = Shared::serviceManager();

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // What Tavlin is and which version runs, its updates, its maker, and the reset of all settings.
 SettingsPane {
@@ -21,10 +22,11 @@ SettingsPane {
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
-                Label { text: "Tavlin"; font.pointSize: Qt.application.font.pointSize * 1.6; font.weight: Font.DemiBold }
-                Label { text: about.version; opacity: 0.68 }
+                Label { text: "Tavlin"; font: Style.title2; color: Style.text }
+                Label { text: about.version; color: Style.secondary }
                 Label {
                     text: qsTranslate("Tavlin", "Дає MacBook працювати із закритою кришкою, навіть від батареї.")
+                    font: Style.callout
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -74,13 +76,13 @@ SettingsPane {
             Layout.topMargin: 7
             Layout.bottomMargin: 7
             spacing: 10
-            FormCaption {
+            Caption {
                 text: qsTranslate("Tavlin", "Параметри сеансу, батареї, вигляду й сповіщень повернуться до початкових. Дозволи macOS не зміняться.")
                 Layout.fillWidth: true
             }
             Button {
                 text: qsTranslate("Tavlin", "Скинути налаштування…")
-                palette.buttonText: "#d70015"
+                palette.buttonText: Style.red
                 onClicked: confirmReset.open()
             }
         }
@@ -101,7 +103,7 @@ SettingsPane {
             }
             Button {
                 text: qsTranslate("Tavlin", "Скинути")
-                palette.buttonText: "#d70015"
+                palette.buttonText: Style.red
                 DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: { about.reset(); confirmReset.close() }
             }

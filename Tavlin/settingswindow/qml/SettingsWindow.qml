@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 import QtQuick.Window
 
 // The settings window: a toolbar of five tabs over the pane of the selected one. Its height is
@@ -32,18 +33,40 @@ ApplicationWindow {
             background: Item {}
             Repeater {
                 model: [
-                    { title: qsTranslate("Tavlin", "Загальні"), icon: "preferences-system" },
-                    { title: qsTranslate("Tavlin", "Сеанс"), icon: "computer-laptop" },
-                    { title: qsTranslate("Tavlin", "Батарея"), icon: "battery-good" },
-                    { title: qsTranslate("Tavlin", "Дозволи"), icon: "security-high" },
-                    { title: qsTranslate("Tavlin", "Про програму"), icon: "help-about" }
+                    { title: qsTranslate("Tavlin", "Загальні"), symbol: "gearshape" },
+                    { title: qsTranslate("Tavlin", "Сеанс"), symbol: "laptopcomputer" },
+                    { title: qsTranslate("Tavlin", "Батарея"), symbol: "battery.75percent" },
+                    { title: qsTranslate("Tavlin", "Дозволи"), symbol: "lock.shield" },
+                    { title: qsTranslate("Tavlin", "Про програму"), symbol: "info.circle" }
                 ]
                 TabButton {
+                    id: tab
                     required property var modelData
+                    required property int index
                     text: modelData.title
-                    icon.name: modelData.icon
-                    display: AbstractButton.TextUnderIcon
-                    width: implicitWidth + 16
+                    width: Math.max(72, implicitWidth)
+                    contentItem: Column {
+                        spacing: 2
+                        SymbolImage {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 22
+                            height: 22
+                            symbol: tab.modelData.symbol
+                            color: tab.checked ? Style.accent : Style.secondary
+                            Accessible.ignored: true
+                        }
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: tab.text
+                            font: Style.caption
+                            color: tab.checked ? Style.accent : Style.text
+                            Accessible.ignored: true
+                        }
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: tab.checked ? Style.quaternaryFill : "transparent"
+                    }
                 }
             }
         }
