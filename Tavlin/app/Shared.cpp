@@ -50,6 +50,7 @@ ServiceManager& Shared::serviceManager()
         ServiceManager::Environment env;
         env.service = service();
         env.unitsDirectory = installation.unitsDirectory();
+        env.root = QString::fromStdString(systemRoot()); // where the old service's files are looked for
         env.installed = installation.installed();
         return new ServiceManager(env, adminScript());
     }();

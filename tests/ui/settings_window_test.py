@@ -26,6 +26,10 @@ def switch_tab(d, program, window, index):
     return program.window(TABS[d.language][index])
 
 
+def key(d, keys):
+    subprocess.run(["xdotool", "key", keys], check=True, env=d.env)
+
+
 def settle_height(window):
     """The window's extents once its height stopped changing (tab switches animate)."""
     last = [None]
@@ -107,6 +111,15 @@ def permissions_pane(d, program, window):
     window.has_text("Недоступно: відкрийте Tavlin з папки «Програми»")
     window.absent("push button", "Увімкнути…")
     window.absent("label", "Служба Tavlin 1.x")
+    # The old service's files appear and go: the pane reads them again every 2 seconds.
+    legacy = os.path.join(d.root, "usr/local/libexec/app.tavlin.power")
+    os.makedirs(os.path.dirname(legacy))
+    open(legacy, "w").close()
+    window.find("label", "Служба Tavlin 1.x")
+    window.has_text("Треба видалити")
+    assert window.find("push button", "Видалити…").enabled
+    os.unlink(legacy)
+    window.absent("label", "Служба Tavlin 1.x")
     login = window.find("push button", "Увімкнути")
     window.has_text("Вимкнено")
     d.click(login)
@@ -154,12 +167,23 @@ def every_pane_in_ukrainian():
         assert not window.find("check box", "Коли Mac переходить на живлення від батареї").checked
         program.quit()
 
-        # A value changed in a pane is shown again after reopening.
+        # A value changed in a pane is shown again after reopening: Ctrl+, from the main window
+        # opens the settings window, and again after closing it on the tab it showed last.
         d.write_settings({"session.length": 3600, "battery.displayBelow": 30})
-        program, window = open_settings(d)
+        program = d.launch()
+        main = program.window("Tavlin")
+        d.click(main.find("label", "Працювати із закритою кришкою"))
+        key(d, "ctrl+comma")
+        window = program.window("Загальні")
         window = switch_tab(d, program, window, 1)
         wait(lambda: d.shown(window.find("combo box", "Тривалість")) == "1 година", what="the stored length")
         window = switch_tab(d, program, window, 2)
+        assert d.shown(window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")) == "30%"
+        key(d, "ctrl+w")
+        wait(lambda: not program.all("frame", "Батарея"), what="the window closed")
+        d.click(main.find("label", "Працювати із закритою кришкою"))
+        key(d, "ctrl+comma")
+        window = program.window("Батарея")
         assert d.shown(window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")) == "30%"
         program.quit()
 
