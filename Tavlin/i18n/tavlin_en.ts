@@ -308,6 +308,18 @@
         <translation>As in the system</translation>
     </message>
     <message>
+        <source>Агенти й завантаження працюють далі, навіть коли кришку MacBook закрито.</source>
+        <translation>Agents and downloads keep running, even with the laptop’s lid closed.</translation>
+    </message>
+    <message>
+        <source>Порада: закривайте кришку, лише коли MacBook лежить на твердій поверхні, а не в сумці.</source>
+        <translation>Tip: close the lid only when the laptop rests on a hard surface, not in a bag.</translation>
+    </message>
+    <message>
+        <source>Налаштування…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
         <source>Загальні</source>
         <translation>General</translation>
     </message>

@@ -1,8 +1,10 @@
 #include "Application.h"
 
 #include "ControlPanelModel.h"
+#include "MainWindowController.h"
 #include "SettingsWindowController.h"
 #include "SettingsWindowShared.h"
+#include "Views.h"
 #include "Shared.h"
 #include "TrayIcon.h"
 
@@ -14,8 +16,7 @@
 
 #include <QApplication>
 #include <QLocale>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -81,6 +82,7 @@ int Application::run(int argc, char** argv)
     app.setApplicationName(QStringLiteral("Tavlin"));
     app.setDesktopFileName(BuildInfo::current().clientID);
     app.setQuitOnLastWindowClosed(false);
+    Views::applyLooks();
     Translations::install(launchLanguage());
 
     Preferences& preferences = Preferences::shared();
@@ -88,27 +90,22 @@ int Application::run(int argc, char** argv)
     Shared::notifier().setUp();
     Shared::appUpdater().start();
 
-    ControlPanelModel panel(engine, preferences,
-                            {[] { SettingsWindowController::shared().show(SettingsTab::permissions); },
-                             [] { SettingsWindowController::shared().show(SettingsTab::battery); }});
-    QQmlApplicationEngine views;
-    views.rootContext()->setContextProperty(QStringLiteral("settingsWindow"), &SettingsWindowController::shared());
+    // The panel and the main window. The settings window answers panel.settingsRequested (a tab)
+    // and mainWindow.settingsRequested (no tab).
+    ControlPanelModel panel(engine, preferences);
+    QQmlEngine views;
+    MainWindowController mainWindow(views, panel, preferences.store());
+    QObject::connect(&panel, &ControlPanelModel::settingsRequested, &app, [](const QString& tab) {
+        SettingsWindowController::shared().show(settingsTab(tab));
+    });
+    QObject::connect(&mainWindow, &MainWindowController::settingsRequested, &app,
+                     [] { SettingsWindowController::shared().show(); });
     // Where the service is switched on, on Linux.
     Shared::serviceManager().setApprovalSettingsOpener(
         [] { SettingsWindowController::shared().show(SettingsTab::permissions); });
-    views.rootContext()->setContextProperty(QStringLiteral("engine"), &engine);
-    views.rootContext()->setContextProperty(QStringLiteral("panel"), &panel);
-    views.rootContext()->setContextProperty(QStringLiteral("preferences"), &preferences);
-    views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MainWindow.qml")));
-    auto* window = views.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow*>(views.rootObjects().first());
 
-    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(), [window] {
-        if (window) {
-            window->show();
-            window->raise();
-            window->requestActivate();
-        }
-    });
+    TrayIcon tray(engine, preferences, Shared::appUpdater(), Shared::interfaceLanguage().overrideAtLaunch(),
+                  [&mainWindow] { mainWindow.show(); });
     tray.show();
 
     const auto relaunch = [&tray](const InterfaceLanguage::SessionToResume& resume) {
@@ -145,8 +142,8 @@ int Application::run(int argc, char** argv)
         else if (resume && **resume > engine.now())
             engine.start(**resume);
     } else {
-        if (!LoginItem::launchedAtLogin(arguments) && window)
-            window->show();
+        if (!LoginItem::launchedAtLogin(arguments))
+            mainWindow.show();
         if (preferences.startOnLaunch())
             engine.start();
     }

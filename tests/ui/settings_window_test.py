@@ -26,6 +26,12 @@ def switch_tab(d, program, window, index):
     return program.window(TABS[d.language][index])
 
 
+def focus(d, window):
+    """A click into the window's top left margin, where nothing reacts, gives it the keyboard."""
+    x, y, w, h = window.extents()
+    subprocess.run(["xdotool", "mousemove", str(x + 4), str(y + 4), "click", "1"], check=True, env=d.env)
+
+
 def key(d, keys):
     subprocess.run(["xdotool", "key", keys], check=True, env=d.env)
 
@@ -172,7 +178,7 @@ def every_pane_in_ukrainian():
         d.write_settings({"session.length": 3600, "battery.displayBelow": 30})
         program = d.launch()
         main = program.window("Tavlin")
-        d.click(main.find("label", "Працювати із закритою кришкою"))
+        focus(d, main)
         key(d, "ctrl+comma")
         window = program.window("Загальні")
         window = switch_tab(d, program, window, 1)
@@ -181,7 +187,7 @@ def every_pane_in_ukrainian():
         assert d.shown(window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")) == "30%"
         key(d, "ctrl+w")
         wait(lambda: not program.all("frame", "Батарея"), what="the window closed")
-        d.click(main.find("label", "Працювати із закритою кришкою"))
+        focus(d, main)
         key(d, "ctrl+comma")
         window = program.window("Батарея")
         assert d.shown(window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")) == "30%"

@@ -25,6 +25,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAND_INS = os.path.join(HERE, "..", "dbus", "inhibit_service.py")
+PORTAL = os.path.join(HERE, "portal_service.py")
 PYTHON = "/usr/bin/python3"  # the Debian interpreter, which has pyatspi and dbus
 DEFAULT_TIMEOUT = 10.0  # how long a condition may take to come true on a loaded 2-core machine
 
@@ -229,7 +230,7 @@ class Program(Node):
 
 class Desktop:
     def __init__(self, language="uk", settings=None, laptop=None, executable=None, dark=False, scale=1,
-                 screen="1280x1024"):
+                 screen="1280x1024", inhibitors=True):
         self.executable = executable or os.environ.get("TAVLIN_EXECUTABLE")
         if not self.executable:
             raise Failure("TAVLIN_EXECUTABLE is not set")
@@ -239,6 +240,7 @@ class Desktop:
         self.dark = dark
         self.scale = scale
         self.screen = screen
+        self.inhibitors = inhibitors
         self.processes = []
         self.programs = []
 
@@ -295,9 +297,13 @@ class Desktop:
         env["DISPLAY"] = ":" + number
         env["DBUS_SESSION_BUS_ADDRESS"] = self._bus()
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus()
-        stand_ins = self._spawn([PYTHON, STAND_INS], stdout=subprocess.PIPE, text=True)
-        if stand_ins.stdout.readline().strip() != "ready":
-            raise Failure("the inhibitor stand-ins did not start")
+        services = [[PYTHON, PORTAL, "dark" if self.dark else "light", "no-animations"]]
+        if self.inhibitors:  # without them no lock can be taken and a start fails
+            services.append([PYTHON, STAND_INS])
+        for service in services:
+            started = self._spawn(service, stdout=subprocess.PIPE, text=True)
+            if started.stdout.readline().strip() != "ready":
+                raise Failure("%s did not start" % os.path.basename(service[1]))
 
         fixture_laptop(self.root, **self.laptop)
         self.write_settings(self.settings)
@@ -370,8 +376,6 @@ class Desktop:
             "LANGUAGE": self.language,
             "LC_ALL": {"uk": "uk_UA.UTF-8", "en": "en_US.UTF-8"}.get(self.language, "C.UTF-8"),
         })
-        if self.dark:
-            env["TAVLIN_COLOR_SCHEME"] = "dark"
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
         env.update(extra_env or {})
@@ -460,19 +464,29 @@ def _act(node, preferred, strict=False):
 
 
 def main(tests):
-    """Runs the named test functions of a script; each gets nothing and raises on failure.
-    Usage from CTest: script.py [name ...]"""
+    """Runs the named test functions of a script (all without names), each in a child process
+    of its own: the accessibility library stays with the first bus it met. A test gets nothing
+    and raises on failure. Usage from CTest: script.py [name ...]"""
     chosen = sys.argv[1:] or list(tests)
     failed = 0
     for name in chosen:
         start = time.monotonic()
-        try:
-            tests[name]()
-        except Exception as error:
-            failed += 1
-            print("FAIL %s (%.1f s): %s: %s" % (name, time.monotonic() - start, type(error).__name__, error), flush=True)
-            import traceback
-            traceback.print_exc()
-        else:
-            print("ok   %s (%.1f s)" % (name, time.monotonic() - start), flush=True)
+        sys.stdout.flush()
+        pid = os.fork()
+        if pid == 0:
+            code = 0
+            try:
+                tests[name]()
+            except BaseException as error:
+                code = 1
+                print("FAIL %s: %s: %s" % (name, type(error).__name__, error), flush=True)
+                import traceback
+                traceback.print_exc()
+            sys.stdout.flush()
+            sys.stderr.flush()
+            os._exit(code)
+        _, status = os.waitpid(pid, 0)
+        ok = os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
+        failed += not ok
+        print("%s %s (%.1f s)" % ("ok  " if ok else "FAIL", name, time.monotonic() - start), flush=True)
     return 1 if failed else 0

@@ -1,0 +1,15 @@
+import QtQuick
+import Tavlin.Views
+
+// A divider between rows of a group, indented past the rows' badges.
+Item {
+    width: parent ? parent.width : 0
+    height: 1
+    Accessible.ignored: true
+    Rectangle {
+        x: 50
+        width: parent.width - 50
+        height: 1
+        color: Style.separator
+    }
+}
