@@ -194,28 +194,28 @@ def every_pane_in_ukrainian():
         program.quit()
 
 
-def english_texts_and_screenshots():
-    with Desktop(language="en") as d:
+def texts_and_screenshots(dark):
+    """Each pane in both languages, light or dark (the desktop's choice holds for one run)."""
+    with Desktop(language="en", dark=dark) as d:
         for language in ("en", "uk"):
-            for dark in (False, True):
-                d.language, d.dark = language, dark
-                program, window = open_settings(d)
+            d.language = language
+            program, window = open_settings(d)
+            if language == "en":
+                window.has_text("Interface language")
+                items = d.items(window.find("combo box", "Interface language"))
+                assert items == ["As in the system", None, "English", "Українська"], items
+            for index in range(5):
+                if index:
+                    window = switch_tab(d, program, window, index)
+                settle_height(window)
                 if language == "en":
-                    window.has_text("Interface language")
-                    items = d.items(window.find("combo box", "Interface language"))
-                    assert items == ["As in the system", None, "English", "Українська"], items
-                for index in range(5):
-                    if index:
-                        window = switch_tab(d, program, window, index)
-                    settle_height(window)
-                    if language == "en":
-                        expected = ["Appearance", "Duration", "End the session when the charge falls to",
-                                    "Tavlin service", "Version 2.0.0 (1)"][index]
-                        window.has_text(expected)
-                    if SHOTS:
-                        d.screenshot(os.path.join(SHOTS, "%d-%s-%s-%s.png" % (
-                            index, TABS["en"][index].lower(), language, "dark" if dark else "light")), window)
-                program.quit()
+                    expected = ["Appearance", "Duration", "End the session when the charge falls to",
+                                "Tavlin service", "Version 2.0.0 (1)"][index]
+                    window.has_text(expected)
+                if SHOTS:
+                    d.screenshot(os.path.join(SHOTS, "%d-%s-%s-%s.png" % (
+                        index, TABS["en"][index].lower(), language, "dark" if dark else "light")), window)
+            program.quit()
 
 
 def fits_a_small_screen_and_opens_at_its_final_height():
@@ -246,6 +246,7 @@ def fits_a_small_screen_and_opens_at_its_final_height():
 if __name__ == "__main__":
     raise SystemExit(tavlin_ui.main({
         "every_pane_in_ukrainian": every_pane_in_ukrainian,
-        "english_texts_and_screenshots": english_texts_and_screenshots,
+        "both_languages_light": lambda: texts_and_screenshots(False),
+        "both_languages_dark": lambda: texts_and_screenshots(True),
         "fits_a_small_screen_and_opens_at_its_final_height": fits_a_small_screen_and_opens_at_its_final_height,
     }))
