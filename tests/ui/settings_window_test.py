@@ -48,6 +48,19 @@ def settle_height(window):
     return wait(steady, what="the window's height to settle")
 
 
+def comes_up_still(d, window):
+    """Two looks 50 ms apart right after the window came up: the same size, the same picture."""
+    first = window.extents()
+    a = d.screenshot(os.path.join(d.home, "a.png"))
+    subprocess.run(["sleep", "0.05"])
+    b = d.screenshot(os.path.join(d.home, "b.png"))
+    assert window.extents() == first, (first, window.extents())
+    same = subprocess.run(["compare", "-metric", "AE", a, b, os.path.join(d.home, "diff.png")],
+                          capture_output=True, text=True)
+    assert same.stderr.strip() == "0", "the window changed after it came up: %s" % same.stderr
+    return first
+
+
 def general_pane(d, program, window):
     assert window.texts()[:2] == [
         "Мова інтерфейсу",
@@ -155,6 +168,8 @@ def about_pane(d, program, window):
 def every_pane_in_ukrainian():
     with Desktop(language="uk", settings={"session.closedLid": False}) as d:
         program, window = open_settings(d)
+        x, y, width, height = comes_up_still(d, window)
+        assert width == 620 and height < 1024, (x, y, width, height)
         heights = {}
         for index, check in enumerate([general_pane, session_pane, battery_pane, permissions_pane, about_pane]):
             if index:
@@ -223,15 +238,7 @@ def fits_a_small_screen_and_opens_at_its_final_height():
     with Desktop(language="uk", screen="1024x480") as d:
         program = d.launch("--language-relaunch")
         window = program.window("Загальні", timeout=30)
-        # Two looks 50 ms apart right after the window came up: the same size, the same picture.
-        first = window.extents()
-        a = d.screenshot(os.path.join(d.home, "a.png"))
-        subprocess.run(["sleep", "0.05"])
-        b = d.screenshot(os.path.join(d.home, "b.png"))
-        assert window.extents() == first, (first, window.extents())
-        same = subprocess.run(["compare", "-metric", "AE", a, b, os.path.join(d.home, "diff.png")],
-                              capture_output=True, text=True)
-        assert same.stderr.strip() == "0", "the window changed after it came up: %s" % same.stderr
+        first = comes_up_still(d, window)
         x, y, width, height = first
         assert (width, height, y) == (620, 480, 0), first  # the screen's whole height, no more
 

@@ -287,8 +287,10 @@ class Desktop:
         self.env = env
 
         read, write = os.pipe()
+        # -noreset: a server that resets when its last client leaves refuses the next one for a
+        # moment, and a program started then fails to open its display.
         self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen + "x24", "-nolisten", "tcp",
-                     "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
+                     "-noreset", "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
             number = f.readline().strip()

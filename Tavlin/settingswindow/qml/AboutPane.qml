@@ -13,12 +13,7 @@ SettingsPane {
             Layout.topMargin: 10
             Layout.bottomMargin: 10
             spacing: 14
-            Image {
-                source: "qrc:/qt/qml/Tavlin/Settings/tavlin.svg"
-                sourceSize: Qt.size(64, 64)
-                Layout.preferredWidth: 64
-                Layout.preferredHeight: 64
-            }
+            AppIcon { size: 64 }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
