@@ -189,8 +189,9 @@ def every_pane_in_ukrainian():
         program.quit()
 
         # A value changed in a pane is shown again after reopening: Ctrl+, from the main window
-        # opens the settings window, and again after closing it on the tab it showed last.
-        d.write_settings({"session.length": 3600, "battery.displayBelow": 30})
+        # opens the settings window; the panel's battery notice opens it on Battery; Ctrl+, after
+        # closing it brings it back on the tab it showed last.
+        d.write_settings({"session.length": 3600, "battery.displayBelow": 30, "battery.stopBelow": 50})
         program = d.launch()
         main = program.window("Tavlin")
         focus(d, main)
@@ -198,14 +199,19 @@ def every_pane_in_ukrainian():
         window = program.window("Загальні")
         window = switch_tab(d, program, window, 1)
         wait(lambda: d.shown(window.find("combo box", "Тривалість")) == "1 година", what="the stored length")
-        window = switch_tab(d, program, window, 2)
+        key(d, "ctrl+w")
+        wait(lambda: not program.all("frame", "Сеанс"), what="the window closed")
+
+        d.click(main.find("check box", "Не давати Mac заснути"))  # on battery at 41%: refused
+        d.click(main.find("push button", "Налаштування батареї"))
+        window = program.window("Батарея")
         assert d.shown(window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")) == "30%"
+        assert d.shown(window.find("combo box", "Завершувати сеанс, коли заряд знизиться до")) == "50%"
         key(d, "ctrl+w")
         wait(lambda: not program.all("frame", "Батарея"), what="the window closed")
         focus(d, main)
         key(d, "ctrl+comma")
-        window = program.window("Батарея")
-        assert d.shown(window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")) == "30%"
+        program.window("Батарея")
         program.quit()
 
 
