@@ -23,7 +23,8 @@ class Settings(dbus.service.Object):
         value = values.get((str(group), str(key)))
         if value is None:
             raise dbus.exceptions.DBusException("no such setting", name="org.freedesktop.portal.Error.NotFound")
-        return dbus.types.Variant(value, variant_level=1)
+        # Read answers with the value wrapped in one variant more than its signature says.
+        return type(value)(value, variant_level=2)
 
     @dbus.service.signal("org.freedesktop.portal.Settings", signature="ssv")
     def SettingChanged(self, group, key, value):
