@@ -33,7 +33,7 @@ SettingsPane {
         SwitchRow {
             title: qsTranslate("Tavlin", "Відкривати Tavlin під час входу в систему")
             checked: general.loginOn
-            onToggled: (on) => { general.loginOn = on; checked = Qt.binding(() => general.loginOn) }
+            onToggled: (on) => general.loginOn = on
         }
         Caption {
             visible: general.loginNeedsApproval
