@@ -91,16 +91,20 @@ SettingsPane {
         modal: true
         title: qsTranslate("Tavlin", "Скинути всі налаштування?")
         Label { text: qsTranslate("Tavlin", "Дозволи macOS не зміняться.") }
-        footer: DialogButtonBox {
+        // Cancel first, then the destructive choice, on every desktop.
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
             Button {
                 text: qsTranslate("Tavlin", "Скасувати")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: confirmReset.close()
             }
             Button {
                 text: qsTranslate("Tavlin", "Скинути")
                 palette.buttonText: Style.red
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
                 onClicked: { about.reset(); confirmReset.close() }
+                Layout.rightMargin: 12
+                Layout.bottomMargin: 12
             }
         }
     }
