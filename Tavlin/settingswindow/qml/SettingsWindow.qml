@@ -19,7 +19,7 @@ ApplicationWindow {
     onActiveChanged: if (active) settingsWindow.activated()
 
     Shortcut {
-        sequence: StandardKey.Close
+        sequences: [StandardKey.Close]
         onActivated: window.close()
     }
 
@@ -72,14 +72,15 @@ ApplicationWindow {
         }
     }
 
-    StackLayout {
+    // Every pane keeps the window's width while hidden, so that it measures itself as it will
+    // be shown, and the window can take its height at once when its tab is chosen.
+    Item {
         anchors.fill: parent
-        currentIndex: settingsWindow.tab
-        GeneralPane {}
-        SessionPane {}
-        BatteryPane {}
-        PermissionsPane {}
-        AboutPane {}
+        GeneralPane { width: parent.width; visible: settingsWindow.tab === 0 }
+        SessionPane { width: parent.width; visible: settingsWindow.tab === 1 }
+        BatteryPane { width: parent.width; visible: settingsWindow.tab === 2 }
+        PermissionsPane { width: parent.width; visible: settingsWindow.tab === 3 }
+        AboutPane { width: parent.width; visible: settingsWindow.tab === 4 }
     }
     // The Permissions pane reads the system again while it is in sight.
     Binding { target: permissions; property: "visible"; value: window.visible && settingsWindow.tab === 3 }

@@ -1,0 +1,161 @@
+#include "EngineFixture.h"
+
+#include "AboutPaneModel.h"
+#include "BatteryPaneModel.h"
+#include "GeneralPaneModel.h"
+#include "PermissionsPaneModel.h"
+#include "SessionPaneModel.h"
+#include "SettingsWindowController.h"
+#include "SettingsWindowView.h"
+
+#include <QDBusConnection>
+#include <QElapsedTimer>
+#include <QThread>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QScreen>
+#include <QSettings>
+
+using namespace tavlin;
+using namespace tavlin::testing;
+
+namespace {
+
+// Waits, running the loop, until `condition` holds: the window lays itself out on its own frame
+// requests, which take a few real milliseconds to come. False after 10 s.
+bool eventually(const std::function<bool()>& condition)
+{
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (!condition()) {
+        if (watchdog.elapsed() > 10000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// The real window and panes, offscreen, over the engine's stand-ins; timers on virtual time.
+class SettingsView : public EngineTest {
+protected:
+    SettingsView()
+        : loginItem(dir.file("autostart/app.tavlin.desktop"), "/usr/bin/tavlin"),
+          notifier(QDBusConnection(QStringLiteral("none")), false, "app.tavlin"),
+          language(preferences.store(), {"en", "uk"}), updates(dir.file("updates.conf"), QSettings::IniFormat),
+          updater({}, updates, clock)
+    {
+        // Offscreen there is no OpenGL: the software renderer draws, and so lays out, the panes.
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QObject::connect(&qml, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
+            for (const QQmlError& error : list)
+                warnings.push_back(error.toString().toStdString());
+        });
+    }
+    ~SettingsView() override
+    {
+        windowOwner.reset(); // the window first: it binds to the models and the controller
+        owner.reset();
+        controller.reset();
+    }
+
+    SettingsWindowController& open(SettingsTab tab)
+    {
+        owner = std::make_unique<QObject>();
+        windowOwner = std::make_unique<QObject>();
+        auto* general = new GeneralPaneModel({&preferences, &loginItem, &notifier, &engine(), &language, {}}, owner.get());
+        auto* session = new SessionPaneModel(preferences, owner.get());
+        auto* battery = new BatteryPaneModel(preferences, engine(), owner.get());
+        auto* permissions = new PermissionsPaneModel(
+            {&service, {}, [] { return QString(); }, &admin, &loginItem, &notifier, &engine(), &clock}, owner.get());
+        auto* about = new AboutPaneModel(updater, preferences, {"2.0.0", "1", "Розробники Tavlin", "https://tavlin.app"},
+                                         "uk", {}, owner.get());
+        SettingsWindowController::Dependencies d;
+        d.makeWindow = [=, this](SettingsWindowController& c) -> std::unique_ptr<SettingsSurface> {
+            auto made = makeSettingsWindow(qml, {&c, &preferences, &updater, general, session, battery, permissions, about},
+                                           windowOwner.get());
+            window = made ? made->window() : nullptr;
+            return made;
+        };
+        d.clock = &clock;
+        d.reduceMotion = [] { return true; };
+        controller = std::make_unique<SettingsWindowController>(std::move(d));
+        controller->show(tab);
+        settle();
+        return *controller;
+    }
+
+    double header() const { return window->property("header").value<QQuickItem*>()->height(); }
+    double available() const { return window->screen()->availableGeometry().height(); }
+
+    LoginItem loginItem;
+    Notifier notifier;
+    InterfaceLanguage language;
+    QSettings updates;
+    AppUpdater updater;
+    QQmlEngine qml;
+    std::vector<std::string> warnings;
+    std::unique_ptr<QObject> owner;
+    std::unique_ptr<QObject> windowOwner;
+    std::unique_ptr<SettingsWindowController> controller;
+    QQuickWindow* window = nullptr;
+};
+
+} // namespace
+
+TEST_F(SettingsView, EveryPaneMeasuresItselfAndTheWindowFitsTheShownOne)
+{
+    SettingsWindowController& c = open(SettingsTab::session);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible()) << "revealed once the pane had measured itself, before the fallback";
+    EXPECT_EQ(window->width(), 620);
+    EXPECT_EQ(window->title().toStdString(), "Сеанс");
+    for (const SettingsTab tab : allSettingsTabs) {
+        ASSERT_TRUE(c.storedHeight(tab)) << rawValue(tab).toStdString();
+        EXPECT_GT(*c.storedHeight(tab), 150) << rawValue(tab).toStdString();
+    }
+    const double session = *c.storedHeight(SettingsTab::session);
+    EXPECT_EQ(window->height(), std::min(session, available() - header()) + header());
+    EXPECT_EQ(window->minimumHeight(), window->maximumHeight()) << "not resizable by hand";
+
+    const int top = window->y();
+    c.select(SettingsTab::permissions); // reduced motion: at once
+    const double permissions = *c.storedHeight(SettingsTab::permissions);
+    EXPECT_GT(permissions, session);
+    EXPECT_TRUE(eventually([&] { return window->height() == std::min(permissions, available() - header()) + header(); }))
+        << window->height() << " high, " << available() << " available";
+    EXPECT_EQ(window->y(), top) << "the top edge stays";
+    EXPECT_EQ(*c.storedHeight(SettingsTab::permissions), permissions)
+        << "a hidden pane's measure is already the one it has when shown";
+    EXPECT_EQ(window->title().toStdString(), "Дозволи");
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST_F(SettingsView, ConditionalRowsChangeThePanesHeight)
+{
+    SettingsWindowController& c = open(SettingsTab::permissions);
+    const double without = *c.storedHeight(SettingsTab::permissions);
+    service.legacy = true;
+    auto* model = owner->findChild<PermissionsPaneModel*>();
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->visible());
+    clock.advance(2.1); // the pane's own 2-second look
+    EXPECT_TRUE(eventually([&] { return *c.storedHeight(SettingsTab::permissions) > without; })) << "the old service's row";
+    EXPECT_TRUE(eventually([&] {
+        return window->height() == std::min(*c.storedHeight(SettingsTab::permissions), available() - header()) + header();
+    }));
+    service.legacy = false;
+    clock.advance(2.1);
+    EXPECT_TRUE(eventually([&] { return *c.storedHeight(SettingsTab::permissions) == without; }));
+
+    const double general = *c.storedHeight(SettingsTab::general);
+    language.setOverride(std::nullopt);
+    controller->select(SettingsTab::general);
+    GeneralPaneModel* general_ = owner->findChild<GeneralPaneModel*>();
+    ASSERT_TRUE(general_);
+    general_->setLanguageIndex(3);
+    EXPECT_TRUE(eventually([&] { return *c.storedHeight(SettingsTab::general) > general; })) << "the relaunch row";
+    general_->setLanguageIndex(0);
+    EXPECT_TRUE(eventually([&] { return *c.storedHeight(SettingsTab::general) == general; }));
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
