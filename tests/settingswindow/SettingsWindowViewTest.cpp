@@ -36,14 +36,26 @@ bool eventually(const std::function<bool()>& condition)
     return true;
 }
 
+// The shown item whose text is `text`, below `item`.
+QQuickItem* shownText(QQuickItem* item, const QString& text)
+{
+    if (!item->isVisible())
+        return nullptr;
+    if (item->property("text").toString() == text)
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = shownText(child, text))
+            return found;
+    return nullptr;
+}
+
 // The real window and panes, offscreen, over the engine's stand-ins; timers on virtual time.
 class SettingsView : public EngineTest {
 protected:
     SettingsView()
         : loginItem(dir.file("autostart/app.tavlin.desktop"), "/usr/bin/tavlin"),
           notifier(QDBusConnection(QStringLiteral("none")), false, "app.tavlin"),
-          language(preferences.store(), {"en", "uk"}), updates(dir.file("updates.conf"), QSettings::IniFormat),
-          updater({}, updates, clock)
+          language(preferences.store(), {"en", "uk"}), updateSettings(dir.file("updates.conf"), QSettings::IniFormat)
     {
         // Offscreen there is no OpenGL: the software renderer draws, and so lays out, the panes.
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
@@ -57,10 +69,19 @@ protected:
         windowOwner.reset(); // the window first: it binds to the models and the controller
         owner.reset();
         controller.reset();
+        updater.reset();
     }
 
-    SettingsWindowController& open(SettingsTab tab)
+    // Updates are supported with a feed and its key in an installed copy.
+    SettingsWindowController& open(SettingsTab tab, bool updates = false)
     {
+        AppUpdater::Environment env;
+        if (updates) {
+            env.feed = QStringLiteral("https://updates.tavlin.app/feed");
+            env.publicKey = QStringLiteral("MCowBQYDK2VwAyEA");
+            env.installed = true;
+        }
+        updater = std::make_unique<AppUpdater>(env, updateSettings, clock);
         owner = std::make_unique<QObject>();
         windowOwner = std::make_unique<QObject>();
         auto* general = new GeneralPaneModel({&preferences, &loginItem, &notifier, &engine(), &language, {}}, owner.get());
@@ -68,11 +89,11 @@ protected:
         auto* battery = new BatteryPaneModel(preferences, engine(), owner.get());
         auto* permissions = new PermissionsPaneModel(
             {&service, {}, [] { return QString(); }, &admin, &loginItem, &notifier, &engine(), &clock}, owner.get());
-        auto* about = new AboutPaneModel(updater, preferences, {"2.0.0", "1", "Розробники Tavlin", "https://tavlin.app"},
+        auto* about = new AboutPaneModel(*updater, preferences, {"2.0.0", "1", "Розробники Tavlin", "https://tavlin.app"},
                                          "uk", {}, owner.get());
         SettingsWindowController::Dependencies d;
         d.makeWindow = [=, this](SettingsWindowController& c) -> std::unique_ptr<SettingsSurface> {
-            auto made = makeSettingsWindow(qml, {&c, &preferences, &updater, general, session, battery, permissions, about},
+            auto made = makeSettingsWindow(qml, {&c, &preferences, updater.get(), general, session, battery, permissions, about},
                                            windowOwner.get());
             window = made ? made->window() : nullptr;
             return made;
@@ -91,8 +112,8 @@ protected:
     LoginItem loginItem;
     Notifier notifier;
     InterfaceLanguage language;
-    QSettings updates;
-    AppUpdater updater;
+    QSettings updateSettings;
+    std::unique_ptr<AppUpdater> updater;
     QQmlEngine qml;
     std::vector<std::string> warnings;
     std::unique_ptr<QObject> owner;
@@ -158,4 +179,25 @@ TEST_F(SettingsView, ConditionalRowsChangeThePanesHeight)
     general_->setLanguageIndex(0);
     EXPECT_TRUE(eventually([&] { return *c.storedHeight(SettingsTab::general) == general; }));
     EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST_F(SettingsView, TheUpdatesSectionOnlyWhereUpdatesAreSupported)
+{
+    open(SettingsTab::about, true);
+    ASSERT_TRUE(updater->isSupported());
+    QQuickItem* root = window->contentItem();
+    EXPECT_TRUE(shownText(root, "Оновлення"));
+    EXPECT_TRUE(shownText(root, "Перевіряти оновлення автоматично"));
+    QQuickItem* check = shownText(root, "Перевірити зараз");
+    ASSERT_TRUE(check);
+    EXPECT_FALSE(check->isEnabled()) << "no check is possible before the updater started";
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST_F(SettingsView, NoUpdatesSectionWithoutAFeed)
+{
+    open(SettingsTab::about);
+    ASSERT_FALSE(updater->isSupported());
+    EXPECT_FALSE(shownText(window->contentItem(), "Оновлення"));
+    EXPECT_TRUE(shownText(window->contentItem(), "Скинути налаштування…"));
 }
