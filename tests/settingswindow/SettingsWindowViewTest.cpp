@@ -57,8 +57,6 @@ protected:
           notifier(QDBusConnection(QStringLiteral("none")), false, "app.tavlin"),
           language(preferences.store(), {"en", "uk"}), updateSettings(dir.file("updates.conf"), QSettings::IniFormat)
     {
-        // Offscreen there is no OpenGL: the software renderer draws, and so lays out, the panes.
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         QObject::connect(&qml, &QQmlEngine::warnings, [this](const QList<QQmlError>& list) {
             for (const QQmlError& error : list)
                 warnings.push_back(error.toString().toStdString());
@@ -66,7 +64,13 @@ protected:
     }
     ~SettingsView() override
     {
-        windowOwner.reset(); // the window first: it binds to the models and the controller
+        // The window first: it binds to the models and the controller. Hidden before it goes,
+        // so that its renderer lets go of its textures.
+        if (window)
+            window->hide();
+        settle();
+        windowOwner.reset();
+        settle();
         owner.reset();
         controller.reset();
         updater.reset();
