@@ -91,8 +91,14 @@ protected:
         auto* general = new GeneralPaneModel({&preferences, &loginItem, &notifier, &engine(), &language, {}}, owner.get());
         auto* session = new SessionPaneModel(preferences, owner.get());
         auto* battery = new BatteryPaneModel(preferences, engine(), owner.get());
-        auto* permissions = new PermissionsPaneModel(
-            {&service, {}, [] { return QString(); }, &admin, &loginItem, &notifier, &engine(), &clock}, owner.get());
+        PermissionsPaneModel::Dependencies p;
+        p.service = &service;
+        p.admin = &admin;
+        p.loginItem = &loginItem;
+        p.notifier = &notifier;
+        p.engine = &engine();
+        p.clock = &clock;
+        auto* permissions = new PermissionsPaneModel(std::move(p), owner.get());
         auto* about = new AboutPaneModel(*updater, preferences, {"2.0.0", "1", "Розробники Tavlin", "https://tavlin.app"},
                                          "uk", {}, owner.get());
         SettingsWindowController::Dependencies d;
