@@ -12,9 +12,8 @@ from gi.repository import GLib
 dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
 bus = dbus.SessionBus()
 values = {
-    # Read answers a variant holding a variant, as the real portal does.
-    ("org.freedesktop.appearance", "color-scheme"): dbus.UInt32(1 if sys.argv[1:2] == ["dark"] else 2, variant_level=1),
-    ("org.gnome.desktop.interface", "enable-animations"): dbus.Boolean(sys.argv[2:3] != ["no-animations"], variant_level=1),
+    ("org.freedesktop.appearance", "color-scheme"): dbus.UInt32(1 if sys.argv[1:2] == ["dark"] else 2),
+    ("org.gnome.desktop.interface", "enable-animations"): dbus.Boolean(sys.argv[2:3] != ["no-animations"]),
 }
 
 
@@ -24,7 +23,8 @@ class Settings(dbus.service.Object):
         value = values.get((str(group), str(key)))
         if value is None:
             raise dbus.exceptions.DBusException("no such setting", name="org.freedesktop.portal.Error.NotFound")
-        return value
+        # Read answers with the value wrapped in one variant more than its signature says.
+        return type(value)(value, variant_level=2)
 
     @dbus.service.signal("org.freedesktop.portal.Settings", signature="ssv")
     def SettingChanged(self, group, key, value):

@@ -288,8 +288,10 @@ class Desktop:
 
         read, write = os.pipe()
         screen = self.screen or "%dx%d" % (1280 * self.scale, 1024 * self.scale)
+        # -noreset: a server that resets when its last client leaves refuses the next one for a
+        # moment, and a program started then fails to open its display.
         self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", screen + "x24", "-nolisten", "tcp",
-                     "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
+                     "-noreset", "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
             number = f.readline().strip()
