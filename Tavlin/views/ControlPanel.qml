@@ -84,12 +84,13 @@ ColumnLayout {
         radius: 12
         color: Style.quinaryFill
 
-        Column {
+        ColumnLayout {
             id: options
             width: parent.width
+            spacing: 0
 
             OptionRow {
-                width: parent.width
+                Layout.fillWidth: true
                 symbol: "laptopcomputer"
                 title: qsTranslate("Tavlin", "Працювати із закритою кришкою")
                 detail: root.panel.lidDetail
@@ -97,9 +98,9 @@ ColumnLayout {
                 tint: root.panel.lidWarning ? Style.orange : Style.accent
                 onToggled: (on) => root.panel.setClosedLid(on)
             }
-            Divider {}
+            Divider { Layout.fillWidth: true }
             OptionRow {
-                width: parent.width
+                Layout.fillWidth: true
                 symbol: "sun.max.fill"
                 title: qsTranslate("Tavlin", "Не гасити екран")
                 detail: root.panel.displayDetail
@@ -107,9 +108,9 @@ ColumnLayout {
                 tint: root.panel.displayWarning ? Style.orange : Style.accent
                 onToggled: (on) => root.panel.setKeepDisplayOn(on)
             }
-            Divider {}
+            Divider { Layout.fillWidth: true }
             Item {
-                width: parent.width
+                Layout.fillWidth: true
                 implicitHeight: lengthRow.implicitHeight + 18
 
                 RowLayout {

@@ -14,6 +14,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <malloc.h>
 
 namespace tavlin {
 
@@ -58,8 +59,10 @@ void MainWindowController::settle()
         if (height == before)
             break;
         before = height;
-        for (QQuickItem* item : window_->findChildren<QQuickItem*>())
-            item->ensurePolished();
+        for (QQuickItem* item : window_->findChildren<QQuickItem*>()) {
+            if (item->inherits("QQuickLayout"))
+                item->ensurePolished();
+        }
     }
 }
 
@@ -120,6 +123,12 @@ void MainWindowController::show()
     window_->show();
     window_->raise();
     window_->requestActivate();
+    if (!trimmed_) {
+        // Building the window (the QML compiler above all) leaves freed memory in the heap;
+        // hand it back once the first frame is out.
+        trimmed_ = true;
+        QTimer::singleShot(500, this, [] { ::malloc_trim(0); });
+    }
 }
 
 void MainWindowController::saveFrame()
