@@ -66,7 +66,12 @@ void MainWindowController::settle()
     }
 }
 
-MainWindowController::~MainWindowController() = default;
+MainWindowController::~MainWindowController()
+{
+    // Hidden first, so that the render loop frees the window's scene graph while it still can.
+    if (window_)
+        window_->hide();
+}
 
 void MainWindowController::fitToContent()
 {
