@@ -17,6 +17,24 @@ ControlPanelModel::ControlPanelModel(SessionController& engine, Preferences& pre
         connect(&preferences_, signal, this, &ControlPanelModel::invalidate);
 }
 
+ControlPanelModel::ControlPanelModel(SessionController& engine, Preferences& preferences, Actions actions, QObject* parent)
+    : ControlPanelModel(engine, preferences, parent)
+{
+    connect(this, &ControlPanelModel::settingsRequested, this, [actions = std::move(actions)](const QString& tab) {
+        const auto& open = tab == QLatin1String("battery") ? actions.openBattery : actions.openPermissions;
+        if (open)
+            open();
+    });
+}
+
+void ControlPanelModel::setOtherHolders(QStringList names)
+{
+    if (names == otherHolders_)
+        return;
+    otherHolders_ = std::move(names);
+    invalidate();
+}
+
 void ControlPanelModel::invalidate()
 {
     values_.reset();
@@ -62,6 +80,7 @@ PanelInput ControlPanelModel::input() const
     in.length = preferences_.length();
     in.stopBelow = preferences_.stopBelow();
     in.displayBelow = preferences_.displayBelow();
+    in.otherHolders = otherHolders_;
     return in;
 }
 

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace tavlin {
 
 // Everything the control panel shows, as texts and flags, derived from the engine and the
@@ -45,7 +47,14 @@ class ControlPanelModel final : public QObject {
     Q_PROPERTY(bool lidClosed READ lidClosed NOTIFY changed)
 
 public:
+    // Where the notices' settings buttons lead, for owners that prefer callbacks to the signal.
+    struct Actions {
+        std::function<void()> openPermissions;
+        std::function<void()> openBattery;
+    };
+
     ControlPanelModel(SessionController& engine, Preferences& preferences, QObject* parent = nullptr);
+    ControlPanelModel(SessionController& engine, Preferences& preferences, Actions actions, QObject* parent = nullptr);
 
     PanelInput input() const;
 
@@ -77,6 +86,9 @@ public:
     QString powerSourceText() const { return PanelTexts::powerSourceText(values().input.reading); }
     bool lidClosed() const { return values().input.reading.lidClosed == true; }
 
+    // Who else keeps the machine awake, named in the notice of sleep turned off elsewhere.
+    void setOtherHolders(QStringList names);
+
     // The user's actions. Each leaves the result to the engine's published values.
     Q_INVOKABLE void toggle();
     Q_INVOKABLE void setClosedLid(bool on);
@@ -107,6 +119,7 @@ private:
     SessionController& engine_;
     Preferences& preferences_;
     QStringList lengthTitles_;
+    QStringList otherHolders_;
     mutable std::optional<Values> values_;
 };
 
