@@ -5,10 +5,10 @@ import Tavlin.Views
 
 // The block of controls through which a session is run: the session tile, the three options,
 // the notice and the closed-lid report, and the power footer. Everything comes from `panel`
-// (a ControlPanelModel); every action goes back to it.
+// (a ControlPanelModel, by default the context's `panel`); every action goes back to it.
 ColumnLayout {
     id: root
-    property QtObject panel
+    property QtObject model: typeof panel !== "undefined" ? panel : null
     spacing: 10
 
     readonly property string sessionTitle: qsTranslate("Tavlin", "Не давати Mac заснути")
@@ -31,16 +31,16 @@ ColumnLayout {
                 id: tileButton
                 objectName: "sessionTile"
                 Layout.fillWidth: true
-                enabled: !root.panel.busy
+                enabled: !root.model.busy
                 padding: 0
                 background: null
                 focusPolicy: Qt.TabFocus
                 Accessible.name: root.sessionTitle
-                Accessible.description: root.panel.tileDetail
-                onClicked: root.panel.toggle()
+                Accessible.description: root.model.tileDetail
+                onClicked: root.model.toggle()
                 contentItem: RowLayout {
                     spacing: 12
-                    PawBadge { pawState: root.panel.badgeState; size: 38 }
+                    PawBadge { pawState: root.model.badgeState; size: 38 }
                     ColumnLayout {
                         spacing: 2
                         Layout.fillWidth: true
@@ -54,7 +54,7 @@ ColumnLayout {
                         }
                         Label {
                             objectName: "tileDetail"
-                            text: root.panel.tileDetail
+                            text: root.model.tileDetail
                             font: Style.caption
                             color: Style.secondary
                             wrapMode: Text.Wrap
@@ -67,12 +67,12 @@ ColumnLayout {
             }
             SessionSwitch {
                 objectName: "sessionSwitch"
-                isOn: root.panel.isActive
-                enabled: !root.panel.busy
+                isOn: root.model.isActive
+                enabled: !root.model.busy
                 padding: 0
                 Accessible.name: root.sessionTitle
-                Accessible.description: root.panel.tileDetail
-                onFlipped: root.panel.toggle()
+                Accessible.description: root.model.tileDetail
+                onFlipped: root.model.toggle()
             }
         }
     }
@@ -84,32 +84,33 @@ ColumnLayout {
         radius: 12
         color: Style.quinaryFill
 
-        Column {
+        ColumnLayout {
             id: options
             width: parent.width
+            spacing: 0
 
             OptionRow {
-                width: parent.width
+                Layout.fillWidth: true
                 symbol: "laptopcomputer"
                 title: qsTranslate("Tavlin", "Працювати із закритою кришкою")
-                detail: root.panel.lidDetail
-                isOn: root.panel.closedLid
-                tint: root.panel.lidWarning ? Style.orange : Style.accent
-                onToggled: (on) => root.panel.setClosedLid(on)
+                detail: root.model.lidDetail
+                isOn: root.model.closedLid
+                tint: root.model.lidWarning ? Style.orange : Style.accent
+                onToggled: (on) => root.model.setClosedLid(on)
             }
-            Divider {}
+            Divider { Layout.fillWidth: true }
             OptionRow {
-                width: parent.width
+                Layout.fillWidth: true
                 symbol: "sun.max.fill"
                 title: qsTranslate("Tavlin", "Не гасити екран")
-                detail: root.panel.displayDetail
-                isOn: root.panel.keepDisplayOn
-                tint: root.panel.displayWarning ? Style.orange : Style.accent
-                onToggled: (on) => root.panel.setKeepDisplayOn(on)
+                detail: root.model.displayDetail
+                isOn: root.model.keepDisplayOn
+                tint: root.model.displayWarning ? Style.orange : Style.accent
+                onToggled: (on) => root.model.setKeepDisplayOn(on)
             }
-            Divider {}
+            Divider { Layout.fillWidth: true }
             Item {
-                width: parent.width
+                Layout.fillWidth: true
                 implicitHeight: lengthRow.implicitHeight + 18
 
                 RowLayout {
@@ -119,7 +120,7 @@ ColumnLayout {
                     width: parent.width - 24
                     spacing: 10
 
-                    SymbolBadge { symbol: "timer"; on: root.panel.lengthLimited; tint: Style.accent; size: 28 }
+                    SymbolBadge { symbol: "timer"; on: root.model.lengthLimited; tint: Style.accent; size: 28 }
                     ColumnLayout {
                         spacing: 1
                         Layout.fillWidth: true
@@ -130,7 +131,7 @@ ColumnLayout {
                             Accessible.ignored: true
                         }
                         Label {
-                            text: root.panel.lengthDetail
+                            text: root.model.lengthDetail
                             font: Style.caption
                             color: Style.secondary
                             wrapMode: Text.Wrap
@@ -140,11 +141,11 @@ ColumnLayout {
                     }
                     Item { Layout.minimumWidth: 8 - 10 }
                     LengthPicker {
-                        titles: root.panel.lengthTitles
-                        index: root.panel.lengthIndex
-                        onPicked: (i) => root.panel.lengthIndex = i
+                        titles: root.model.lengthTitles
+                        index: root.model.lengthIndex
+                        onPicked: (i) => root.model.lengthIndex = i
                         Accessible.name: qsTranslate("Tavlin", "Тривалість")
-                        Accessible.description: root.panel.lengthDetail
+                        Accessible.description: root.model.lengthDetail
                     }
                 }
             }
@@ -154,16 +155,16 @@ ColumnLayout {
     // At most one notice, then the closed-lid report.
     Notice {
         objectName: "notice"
-        visible: root.panel.hasNotice
+        visible: root.model.hasNotice
         Layout.fillWidth: true
-        kind: root.panel.noticeKind
-        title: root.panel.noticeTitle
-        message: root.panel.noticeMessage
-        action: root.panel.noticeAction
-        perform: root.panel.noticeAction !== "" ? function() { root.panel.performNoticeAction() } : null
+        kind: root.model.noticeKind
+        title: root.model.noticeTitle
+        message: root.model.noticeMessage
+        action: root.model.noticeAction
+        perform: root.model.noticeAction !== "" ? function() { root.model.performNoticeAction() } : null
     }
     RowLayout {
-        visible: root.panel.lidReport !== ""
+        visible: root.model.lidReport !== ""
         Layout.fillWidth: true
         Layout.leftMargin: 4
         Layout.rightMargin: 4
@@ -172,14 +173,14 @@ ColumnLayout {
             Layout.preferredWidth: reportMetrics.height
             Layout.preferredHeight: reportMetrics.height
             Layout.alignment: Qt.AlignTop
-            symbol: root.panel.lidReportSymbol
-            color: root.panel.lidReportWarning ? Style.orange : Style.secondary
+            symbol: root.model.lidReportSymbol
+            color: root.model.lidReportWarning ? Style.orange : Style.secondary
             FontMetrics { id: reportMetrics; font: Style.caption }
         }
         Label {
-            text: root.panel.lidReport
+            text: root.model.lidReport
             font: Style.caption
-            color: root.panel.lidReportWarning ? Style.orange : Style.secondary
+            color: root.model.lidReportWarning ? Style.orange : Style.secondary
             wrapMode: Text.Wrap
             Layout.fillWidth: true
         }
@@ -194,21 +195,21 @@ ColumnLayout {
         SymbolImage {
             Layout.preferredWidth: Math.round(footerMetrics.height * 1.3)
             Layout.preferredHeight: Math.round(footerMetrics.height * 1.3)
-            symbol: root.panel.batterySymbol
+            symbol: root.model.batterySymbol
             color: Style.secondary
             FontMetrics { id: footerMetrics; font: Style.caption }
         }
-        Label { text: root.panel.batteryText; font: Style.caption; color: Style.secondary }
-        Label { visible: root.panel.powerSourceText !== ""; text: "·"; font: Style.caption; color: Style.secondary; Accessible.ignored: true }
-        Label { visible: root.panel.powerSourceText !== ""; text: root.panel.powerSourceText; font: Style.caption; color: Style.secondary }
+        Label { text: root.model.batteryText; font: Style.caption; color: Style.secondary }
+        Label { visible: root.model.powerSourceText !== ""; text: "·"; font: Style.caption; color: Style.secondary; Accessible.ignored: true }
+        Label { visible: root.model.powerSourceText !== ""; text: root.model.powerSourceText; font: Style.caption; color: Style.secondary }
         Item { Layout.fillWidth: true }
         SymbolImage {
-            visible: root.panel.lidClosed
+            visible: root.model.lidClosed
             Layout.preferredWidth: Math.round(footerMetrics.height * 1.3)
             Layout.preferredHeight: Math.round(footerMetrics.height * 1.3)
             symbol: "laptopcomputer"
             color: Style.secondary
         }
-        Label { visible: root.panel.lidClosed; text: qsTranslate("Tavlin", "Кришку закрито"); font: Style.caption; color: Style.secondary }
+        Label { visible: root.model.lidClosed; text: qsTranslate("Tavlin", "Кришку закрито"); font: Style.caption; color: Style.secondary }
     }
 }

@@ -8,11 +8,54 @@ namespace tavlin {
 ControlPanelModel::ControlPanelModel(SessionController& engine, Preferences& preferences, QObject* parent)
     : QObject(parent), engine_(engine), preferences_(preferences)
 {
-    connect(&engine_, &SessionController::changed, this, &ControlPanelModel::changed);
+    for (SessionLength length : SessionLength::allCases())
+        lengthTitles_ << Texts::length(length);
+    connect(&engine_, &SessionController::changed, this, &ControlPanelModel::invalidate);
     for (auto signal : {&Preferences::closedLidChanged, &Preferences::keepDisplayOnChanged})
-        connect(&preferences_, signal, this, &ControlPanelModel::changed);
+        connect(&preferences_, signal, this, &ControlPanelModel::invalidate);
     for (auto signal : {&Preferences::stopBelowChanged, &Preferences::displayBelowChanged, &Preferences::lengthChanged})
-        connect(&preferences_, signal, this, &ControlPanelModel::changed);
+        connect(&preferences_, signal, this, &ControlPanelModel::invalidate);
+}
+
+ControlPanelModel::ControlPanelModel(SessionController& engine, Preferences& preferences, Actions actions, QObject* parent)
+    : ControlPanelModel(engine, preferences, parent)
+{
+    connect(this, &ControlPanelModel::settingsRequested, this, [actions = std::move(actions)](const QString& tab) {
+        const auto& open = tab == QLatin1String("battery") ? actions.openBattery : actions.openPermissions;
+        if (open)
+            open();
+    });
+}
+
+void ControlPanelModel::setOtherHolders(QStringList names)
+{
+    if (names == otherHolders_)
+        return;
+    otherHolders_ = std::move(names);
+    invalidate();
+}
+
+void ControlPanelModel::invalidate()
+{
+    values_.reset();
+    emit changed();
+}
+
+const ControlPanelModel::Values& ControlPanelModel::values() const
+{
+    if (!values_) {
+        Values v;
+        v.input = input();
+        v.tileDetail = PanelTexts::tileDetail(v.input);
+        v.lidDetail = PanelTexts::lidDetail(v.input);
+        v.displayDetail = PanelTexts::displayDetail(v.input);
+        v.lengthDetail = PanelTexts::lengthDetail(v.input);
+        v.notice = PanelTexts::notice(v.input);
+        v.lidReport = PanelTexts::lidReportText(v.input);
+        v.batteryText = PanelTexts::batteryText(v.input.reading);
+        values_ = std::move(v);
+    }
+    return *values_;
 }
 
 PanelInput ControlPanelModel::input() const
@@ -37,22 +80,15 @@ PanelInput ControlPanelModel::input() const
     in.length = preferences_.length();
     in.stopBelow = preferences_.stopBelow();
     in.displayBelow = preferences_.displayBelow();
+    in.otherHolders = otherHolders_;
     return in;
-}
-
-QStringList ControlPanelModel::lengthTitles() const
-{
-    QStringList titles;
-    for (SessionLength length : SessionLength::allCases())
-        titles << Texts::length(length);
-    return titles;
 }
 
 int ControlPanelModel::lengthIndex() const
 {
     const auto& all = SessionLength::allCases();
     for (std::size_t i = 0; i < all.size(); ++i) {
-        if (all[i] == preferences_.length())
+        if (all[i] == values().input.length)
             return static_cast<int>(i);
     }
     return 0;
@@ -63,30 +99,6 @@ void ControlPanelModel::setLengthIndex(int index)
     const auto& all = SessionLength::allCases();
     if (index >= 0 && static_cast<std::size_t>(index) < all.size())
         preferences_.setLength(all[static_cast<std::size_t>(index)]);
-}
-
-QString ControlPanelModel::noticeKind() const
-{
-    const auto n = notice();
-    return n ? n->kind : QString();
-}
-
-QString ControlPanelModel::noticeTitle() const
-{
-    const auto n = notice();
-    return n ? n->title : QString();
-}
-
-QString ControlPanelModel::noticeMessage() const
-{
-    const auto n = notice();
-    return n ? n->message : QString();
-}
-
-QString ControlPanelModel::noticeAction() const
-{
-    const auto n = notice();
-    return n ? n->actionTitle : QString();
 }
 
 void ControlPanelModel::toggle()
@@ -107,7 +119,7 @@ void ControlPanelModel::setKeepDisplayOn(bool on)
 
 void ControlPanelModel::performNoticeAction()
 {
-    const auto n = notice();
+    const auto n = values().notice;
     if (!n)
         return;
     using Action = PanelNotice::Action;

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 namespace tavlin {
 
 // Everything the control panel shows, as texts and flags, derived from the engine and the
@@ -45,37 +47,47 @@ class ControlPanelModel final : public QObject {
     Q_PROPERTY(bool lidClosed READ lidClosed NOTIFY changed)
 
 public:
+    // Where the notices' settings buttons lead, for owners that prefer callbacks to the signal.
+    struct Actions {
+        std::function<void()> openPermissions;
+        std::function<void()> openBattery;
+    };
+
     ControlPanelModel(SessionController& engine, Preferences& preferences, QObject* parent = nullptr);
+    ControlPanelModel(SessionController& engine, Preferences& preferences, Actions actions, QObject* parent = nullptr);
 
     PanelInput input() const;
 
-    bool isActive() const { return engine_.isActive(); }
-    bool busy() const { return engine_.busy(); }
-    int badgeState() const { return static_cast<int>(PanelTexts::badgeState(input())); }
-    QString tileDetail() const { return PanelTexts::tileDetail(input()); }
-    bool closedLid() const { return preferences_.closedLid(); }
-    QString lidDetail() const { return PanelTexts::lidDetail(input()); }
-    bool lidWarning() const { return PanelTexts::lidWarning(input()); }
-    bool keepDisplayOn() const { return preferences_.keepDisplayOn(); }
-    QString displayDetail() const { return PanelTexts::displayDetail(input()); }
-    bool displayWarning() const { return engine_.displayLimited(); }
-    bool lengthLimited() const { return preferences_.length() != SessionLength::unlimited; }
-    QString lengthDetail() const { return PanelTexts::lengthDetail(input()); }
-    QStringList lengthTitles() const;
+    bool isActive() const { return values().input.isActive; }
+    bool busy() const { return values().input.busy; }
+    int badgeState() const { return static_cast<int>(PanelTexts::badgeState(values().input)); }
+    QString tileDetail() const { return values().tileDetail; }
+    bool closedLid() const { return values().input.closedLid; }
+    QString lidDetail() const { return values().lidDetail; }
+    bool lidWarning() const { return PanelTexts::lidWarning(values().input); }
+    bool keepDisplayOn() const { return values().input.keepDisplayOn; }
+    QString displayDetail() const { return values().displayDetail; }
+    bool displayWarning() const { return values().input.displayLimited; }
+    bool lengthLimited() const { return values().input.length != SessionLength::unlimited; }
+    QString lengthDetail() const { return values().lengthDetail; }
+    QStringList lengthTitles() const { return lengthTitles_; }
     int lengthIndex() const;
     void setLengthIndex(int index);
-    bool hasNotice() const { return notice().has_value(); }
-    QString noticeKind() const;
-    QString noticeTitle() const;
-    QString noticeMessage() const;
-    QString noticeAction() const;
-    QString lidReport() const { return PanelTexts::lidReportText(input()); }
-    QString lidReportSymbol() const { return PanelTexts::lidReportSymbol(input()); }
-    bool lidReportWarning() const { return PanelTexts::lidReportWarning(input()); }
-    QString batterySymbol() const { return PanelTexts::batterySymbol(engine_.reading()); }
-    QString batteryText() const { return PanelTexts::batteryText(engine_.reading()); }
-    QString powerSourceText() const { return PanelTexts::powerSourceText(engine_.reading()); }
-    bool lidClosed() const { return engine_.reading().lidClosed == true; }
+    bool hasNotice() const { return values().notice.has_value(); }
+    QString noticeKind() const { return values().notice ? values().notice->kind : QString(); }
+    QString noticeTitle() const { return values().notice ? values().notice->title : QString(); }
+    QString noticeMessage() const { return values().notice ? values().notice->message : QString(); }
+    QString noticeAction() const { return values().notice ? values().notice->actionTitle : QString(); }
+    QString lidReport() const { return values().lidReport; }
+    QString lidReportSymbol() const { return PanelTexts::lidReportSymbol(values().input); }
+    bool lidReportWarning() const { return PanelTexts::lidReportWarning(values().input); }
+    QString batterySymbol() const { return PanelTexts::batterySymbol(values().input.reading); }
+    QString batteryText() const { return values().batteryText; }
+    QString powerSourceText() const { return PanelTexts::powerSourceText(values().input.reading); }
+    bool lidClosed() const { return values().input.reading.lidClosed == true; }
+
+    // Who else keeps the machine awake, named in the notice of sleep turned off elsewhere.
+    void setOtherHolders(QStringList names);
 
     // The user's actions. Each leaves the result to the engine's published values.
     Q_INVOKABLE void toggle();
@@ -89,10 +101,26 @@ signals:
     void settingsRequested(const QString& tab);
 
 private:
-    std::optional<PanelNotice> notice() const { return PanelTexts::notice(input()); }
+    // Everything derived once per change: a view reads every property after each change, and
+    // the texts go through the locale's formatters.
+    struct Values {
+        PanelInput input;
+        QString tileDetail;
+        QString lidDetail;
+        QString displayDetail;
+        QString lengthDetail;
+        std::optional<PanelNotice> notice;
+        QString lidReport;
+        QString batteryText;
+    };
+    const Values& values() const;
+    void invalidate();
 
     SessionController& engine_;
     Preferences& preferences_;
+    QStringList lengthTitles_;
+    QStringList otherHolders_;
+    mutable std::optional<Values> values_;
 };
 
 } // namespace tavlin

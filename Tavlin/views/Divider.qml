@@ -3,8 +3,7 @@ import Tavlin.Views
 
 // A divider between rows of a group, indented past the rows' badges.
 Item {
-    width: parent ? parent.width : 0
-    height: 1
+    implicitHeight: 1
     Accessible.ignored: true
     Rectangle {
         x: 50

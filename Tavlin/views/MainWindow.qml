@@ -17,6 +17,13 @@ ApplicationWindow {
     width: 440
     flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint | Qt.WindowMinimizeButtonHint | Qt.WindowCloseButtonHint
 
+    // The settings window, on the tab it showed last.
+    Shortcut {
+        sequence: "Ctrl+,"
+        context: Qt.ApplicationShortcut
+        onActivated: window.settingsClicked()
+    }
+
     ColumnLayout {
         id: content
         x: 22
@@ -47,7 +54,7 @@ ApplicationWindow {
         }
 
         ControlPanel {
-            panel: window.panel
+            model: window.panel
             Layout.fillWidth: true
         }
 
@@ -72,6 +79,13 @@ ApplicationWindow {
                 text: qsTranslate("Tavlin", "Налаштування…")
                 onClicked: window.settingsClicked()
             }
+        }
+
+        // Said once where the desktop shows no tray.
+        Caption {
+            objectName: "noTrayNotice"
+            visible: text !== ""
+            text: typeof shell !== "undefined" ? shell.noTrayNotice : ""
         }
     }
 }

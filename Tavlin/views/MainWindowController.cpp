@@ -14,6 +14,7 @@
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <malloc.h>
 
 namespace tavlin {
 
@@ -58,12 +59,19 @@ void MainWindowController::settle()
         if (height == before)
             break;
         before = height;
-        for (QQuickItem* item : window_->findChildren<QQuickItem*>())
-            item->ensurePolished();
+        for (QQuickItem* item : window_->findChildren<QQuickItem*>()) {
+            if (item->inherits("QQuickLayout"))
+                item->ensurePolished();
+        }
     }
 }
 
-MainWindowController::~MainWindowController() = default;
+MainWindowController::~MainWindowController()
+{
+    // Hidden first, so that the render loop frees the window's scene graph while it still can.
+    if (window_)
+        window_->hide();
+}
 
 void MainWindowController::fitToContent()
 {
@@ -120,6 +128,12 @@ void MainWindowController::show()
     window_->show();
     window_->raise();
     window_->requestActivate();
+    if (!trimmed_) {
+        // Building the window (the QML compiler above all) leaves freed memory in the heap;
+        // hand it back once the first frame is out.
+        trimmed_ = true;
+        QTimer::singleShot(500, this, [] { ::malloc_trim(0); });
+    }
 }
 
 void MainWindowController::saveFrame()

@@ -55,6 +55,7 @@ private:
     std::unique_ptr<QObject> root_;
     QVariantAnimation* animation_ = nullptr;
     int targetHeight_ = 0;
+    bool trimmed_ = false;
 };
 
 } // namespace tavlin

@@ -102,10 +102,13 @@ std::optional<PanelNotice> PanelTexts::notice(const PanelInput& in)
             return PanelNotice{error, localized("macOS не дозволила вимкнути сон"), localized("Спробуйте ще раз або перезапустіть Tavlin."), {}, Action::none};
         }
     }
-    if (in.sleepDisabledElsewhere && !in.isActive)
-        return PanelNotice{warning, localized("Сон вимкнено поза Tavlin"),
-                           localized("Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть."),
-                           localized("Повернути звичайний сон"), Action::restoreNormalSleep};
+    if (in.sleepDisabledElsewhere && !in.isActive) {
+        QString message = localized("Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть.");
+        if (!in.otherHolders.isEmpty())
+            message += QLatin1Char(' ') + localized("Сну заважають: %1.").arg(in.otherHolders.join(QStringLiteral(", ")));
+        return PanelNotice{warning, localized("Сон вимкнено поза Tavlin"), message, localized("Повернути звичайний сон"),
+                           Action::restoreNormalSleep};
+    }
     return std::nullopt;
 }
 

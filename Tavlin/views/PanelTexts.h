@@ -7,6 +7,7 @@
 #include "core/SessionLength.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,6 +35,7 @@ struct PanelInput {
     SessionLength length = SessionLength::unlimited;
     int stopBelow = 0;
     int displayBelow = 0;
+    QStringList otherHolders; // who else keeps the machine awake, named in the notice
 };
 
 // A notice as the panel shows it.

@@ -169,6 +169,11 @@ TEST_F(PanelTextsTest, NoticeForEveryProblem)
         EXPECT_EQ(notice->action, c.perform) << c.title;
         EXPECT_EQ(notice->actionTitle.isEmpty(), notice->action == Action::none) << "a button exactly with an action";
     }
+    // Who else holds sleep off is named after the message.
+    const auto named = PanelTexts::notice({.sleepDisabledElsewhere = true, .otherHolders = {u("make"), u("rsync")}});
+    ASSERT_TRUE(named);
+    EXPECT_EQ(s(named->message), s(u("Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть. ") +
+                                     u("Сну заважають: make, rsync.")));
     EXPECT_FALSE(PanelTexts::notice({}));
     EXPECT_FALSE(PanelTexts::notice({.isActive = true, .sleepDisabledElsewhere = true})) << "not during a session";
 }
@@ -286,6 +291,11 @@ TEST_F(ControlPanel, NoticeActionsAskForTheRightSettingsTab)
     p.performNoticeAction();
     ASSERT_EQ(tabs.count(), 1);
     EXPECT_EQ(tabs.at(0).at(0).toString(), "battery");
+    int battery = 0, permissions = 0;
+    ControlPanelModel withCallbacks(engine(), preferences, {[&] { ++permissions; }, [&] { ++battery; }});
+    withCallbacks.performNoticeAction();
+    EXPECT_EQ(battery, 1);
+    EXPECT_EQ(permissions, 0);
 
     // The service cannot be used: "Open Permissions" opens the settings, it enables nothing.
     setReading({.battery = 90, .onBattery = false});

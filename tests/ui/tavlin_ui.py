@@ -268,6 +268,26 @@ class Desktop:
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         return process.stdout.readline().strip()
 
+    def _display(self):
+        """Starts Xvfb on a free display and returns its name once a client can connect: on a
+        busy machine another test may take or drop the same display number in between."""
+        for _ in range(5):
+            read, write = os.pipe()
+            screen = self.screen or "%dx%d" % (1280 * self.scale, 1024 * self.scale)
+            # -noreset: a server that resets when its last client leaves refuses the next one for
+            # a moment, and a program started then fails to open its display.
+            xvfb = self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", screen + "x24", "-nolisten", "tcp",
+                                "-noreset", "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as f:
+                number = f.readline().strip()
+            if number and subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(self.env, DISPLAY=":" + number),
+                                         capture_output=True).returncode == 0:
+                return ":" + number
+            xvfb.kill()
+            xvfb.wait()
+        raise Failure("Xvfb did not start")
+
     def _start(self):
         self.home = tempfile.mkdtemp(prefix="tavlin-ui-")
         self.root = os.path.join(self.home, "root")
@@ -286,18 +306,7 @@ class Desktop:
             os.makedirs(env[d], mode=0o700)
         self.env = env
 
-        read, write = os.pipe()
-        screen = self.screen or "%dx%d" % (1280 * self.scale, 1024 * self.scale)
-        # -noreset: a server that resets when its last client leaves refuses the next one for a
-        # moment, and a program started then fails to open its display.
-        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", screen + "x24", "-nolisten", "tcp",
-                     "-noreset", "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        env["DISPLAY"] = ":" + number
+        env["DISPLAY"] = self._display()
         env["DBUS_SESSION_BUS_ADDRESS"] = self._bus()
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus()
         services = [[PYTHON, PORTAL, "dark" if self.dark else "light", "no-animations"]]
