@@ -42,7 +42,7 @@ QQmlEngine& ViewHost::qml()
         // Before the first window: the style, the desktop's dark or light choice, and the
         // windows' icon, the application's own as the desktop entry names it.
         Views::applyLooks();
-        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Tavlin/Settings/tavlin.svg")));
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Tavlin/Views/tavlin.svg")));
         qml_ = std::make_unique<QQmlEngine>();
         Views::prepare(*qml_);
         QQmlContext* context = qml_->rootContext();

@@ -34,7 +34,7 @@ ApplicationWindow {
         spacing: 8
 
         ControlPanel {
-            panel: panelWindow.controlPanel
+            model: panelWindow.controlPanel
             Layout.fillWidth: true
         }
 

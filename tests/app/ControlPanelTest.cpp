@@ -62,8 +62,8 @@ TEST_F(PanelTextsTest, SessionDetailLine)
         {"after an automatic stop", {.lastStop = Stop{StopReason::lowBattery, noon, 15}},
          u("Вимкнено о ") + at + u(". Заряд знизився до 15%.")},
         {"after a timer stop", {.lastStop = Stop{StopReason::timer, noon, 15}}, u("Вимкнено о ") + at + u(". Час сеансу минув.")},
-        {"after a manual stop", {.lastStop = Stop{StopReason::manual, noon, 15}}, u("Mac засинає як зазвичай")},
-        {"nothing", {}, u("Mac засинає як зазвичай")},
+        {"after a manual stop", {.lastStop = Stop{StopReason::manual, noon, 15}}, u("Комп’ютер засинає як зазвичай")},
+        {"nothing", {}, u("Комп’ютер засинає як зазвичай")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(s(PanelTexts::tileDetail(c.in)), s(c.expected)) << c.name;
@@ -78,12 +78,12 @@ TEST_F(PanelTextsTest, OptionDetailsAndTints)
         const char* lid;
         bool lidWarning;
     } lid[] = {
-        {"off", {.session = sessionFrom(noon), .isActive = true, .lidPending = true}, "Із закритою кришкою Mac засне", true},
+        {"off", {.session = sessionFrom(noon), .isActive = true, .lidPending = true}, "Із закритою кришкою комп’ютер засне", true},
         {"on, no session", {.closedLid = true}, "Сон вимкнеться повністю, навіть від батареї", false},
         {"applied", {.session = sessionFrom(noon, {}, true), .isActive = true, .closedLid = true}, "Кришку можна закривати", false},
         {"applying", {.session = sessionFrom(noon), .isActive = true, .applyingLid = true, .lidPending = true, .closedLid = true},
          "Вмикаємо…", true},
-        {"not applied", pending, "Кришку поки не закривайте: Mac засне", true},
+        {"not applied", pending, "Кришку поки не закривайте: комп’ютер засне", true},
         {"pending without a session", {.lidPending = true, .closedLid = true}, "Сон вимкнеться повністю, навіть від батареї", false},
     };
     for (const auto& c : lid) {
@@ -109,7 +109,7 @@ TEST_F(PanelTextsTest, OptionDetailsAndTints)
     } length[] = {
         {true, SessionLength::hour1, "Якщо змінити, відлік почнеться заново"},
         {true, SessionLength::hours12, "Якщо змінити, відлік почнеться заново"},
-        {false, SessionLength::minutes15, "Потім Mac знову зможе заснути"},
+        {false, SessionLength::minutes15, "Потім комп’ютер знову зможе заснути"},
         {true, SessionLength::unlimited, "Доки не вимкнете"},
         {false, SessionLength::unlimited, "Доки не вимкнете"},
     };
@@ -130,30 +130,30 @@ TEST_F(PanelTextsTest, NoticeForEveryProblem)
     } cases[] = {
         {Problem::registrationFailed(u("systemctl: no such unit")), "error", "Не вдалося ввімкнути службу", "systemctl: no such unit",
          "Відкрити «Дозволи»", Action::permissions},
-        {Problem::cannotStart(StopReason::overheat), "warning", "Mac надто гарячий", "Дайте йому охолонути й спробуйте ще раз.", "",
+        {Problem::cannotStart(StopReason::overheat), "warning", "Комп’ютер надто гарячий", "Дайте йому охолонути й спробуйте ще раз.", "",
          Action::none},
         {Problem::cannotStart(StopReason::lowBattery), "warning", "Заряд 15% або менше",
          "Від батареї сеанс не почнеться. Підключіть живлення або змініть поріг у налаштуваннях.", "Налаштування батареї", Action::battery},
         {Problem::cannotStart(StopReason::unplugged), "warning", "Заряд 15% або менше",
          "Від батареї сеанс не почнеться. Підключіть живлення або змініть поріг у налаштуваннях.", "Налаштування батареї", Action::battery},
         {Problem::needsApproval(), "warning", "Потрібен дозвіл для закритої кришки",
-         "Увімкніть Tavlin у системних параметрах, розділ «Автозапуск і розширення». macOS попросить пароль або Touch ID.",
+         "Увімкніть службу Tavlin у налаштуваннях, розділ «Дозволи». Система попросить пароль адміністратора.",
          "Відкрити параметри", Action::permissions},
         {Problem::serviceUnavailable(), "error", "Служба Tavlin не відповідає",
-         "Без неї Mac засне із закритою кришкою. Перевірте службу в налаштуваннях, розділ «Дозволи».", "Відкрити «Дозволи»",
+         "Без неї комп’ютер засне із закритою кришкою. Перевірте службу в налаштуваннях, розділ «Дозволи».", "Відкрити «Дозволи»",
          Action::permissions},
         {Problem::legacyService(), "warning", "Знайдено стару службу Tavlin",
          "Служба з версії 1.x заважає новій. Її треба видалити, знадобиться пароль адміністратора.", "Відкрити «Дозволи»",
          Action::permissions},
         {Problem::restoreFailed(), "error", "Не вдалося повернути звичайний сон",
-         "Mac не засне, доки сон не повернуть. Це можна зробити з паролем адміністратора.", "Повернути з паролем…",
+         "Комп’ютер не засне, доки сон не повернуть. Це можна зробити з паролем адміністратора.", "Повернути з паролем…",
          Action::restoreAsAdministrator},
         {Problem::sleepRestoredElsewhere(), "warning", "Сон повернули поза Tavlin",
-         "Режим закритої кришки вимкнено: із закритою кришкою Mac засне.", "Увімкнути знову", Action::reapplyLid},
-        {Problem::assertionFailed(), "error", "macOS не дозволила вимкнути сон", "Спробуйте ще раз або перезапустіть Tavlin.", "",
+         "Режим закритої кришки вимкнено: із закритою кришкою комп’ютер засне.", "Увімкнути знову", Action::reapplyLid},
+        {Problem::assertionFailed(), "error", "Система не дозволила вимкнути сон", "Спробуйте ще раз або перезапустіть Tavlin.", "",
          Action::none},
         {std::nullopt, "warning", "Сон вимкнено поза Tavlin",
-         "Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть.", "Повернути звичайний сон",
+         "Його вимкнула інша програма або команда «systemctl mask». Комп’ютер не засне, доки сон не повернуть.", "Повернути звичайний сон",
          Action::restoreNormalSleep},
     };
     for (const auto& c : cases) {
@@ -172,7 +172,7 @@ TEST_F(PanelTextsTest, NoticeForEveryProblem)
     // Who else holds sleep off is named after the message.
     const auto named = PanelTexts::notice({.sleepDisabledElsewhere = true, .otherHolders = {u("make"), u("rsync")}});
     ASSERT_TRUE(named);
-    EXPECT_EQ(s(named->message), s(u("Його вимкнула інша програма або команда pmset. Mac не засне, доки сон не повернуть. ") +
+    EXPECT_EQ(s(named->message), s(u("Його вимкнула інша програма або команда «systemctl mask». Комп’ютер не засне, доки сон не повернуть. ") +
                                      u("Сну заважають: make, rsync.")));
     EXPECT_FALSE(PanelTexts::notice({}));
     EXPECT_FALSE(PanelTexts::notice({.isActive = true, .sleepDisabledElsewhere = true})) << "not during a session";
@@ -197,7 +197,7 @@ TEST_F(PanelTextsTest, ClosedLidReportLine)
         EXPECT_EQ(PanelTexts::lidReportText(in).isEmpty(), !c.report);
         EXPECT_TRUE(PanelTexts::notice(in)) << "a problem and a report together";
     }
-    EXPECT_EQ(s(PanelTexts::lidReportText({.lidReport = LidReport::slept()})), "Поки кришка була закрита, macOS переходила в сон.");
+    EXPECT_EQ(s(PanelTexts::lidReportText({.lidReport = LidReport::slept()})), "Поки кришка була закрита, система переходила в сон.");
 }
 
 TEST_F(PanelTextsTest, FooterBatterySymbolAndSource)
@@ -268,7 +268,7 @@ TEST_F(ControlPanel, FollowsTheEngine)
     p.toggle();
     settle();
     EXPECT_FALSE(p.isActive());
-    EXPECT_EQ(s(p.tileDetail()), "Mac засинає як зазвичай") << "after a manual stop";
+    EXPECT_EQ(s(p.tileDetail()), "Комп’ютер засинає як зазвичай") << "after a manual stop";
 
     p.setLengthIndex(0);
     EXPECT_EQ(preferences.length(), SessionLength::unlimited);

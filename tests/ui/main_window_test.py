@@ -3,10 +3,12 @@
 
 import subprocess
 
+import os
+
 import tavlin_ui
 from tavlin_ui import Desktop, wait
 
-SESSION = "Не давати Mac заснути"
+SESSION = "Не давати комп’ютеру заснути"
 LENGTH = "Тривалість"
 LID = "Працювати із закритою кришкою"
 DISPLAY = "Не гасити екран"
@@ -22,7 +24,7 @@ def detail(window):
 def session_tile_options_and_length():
     with Desktop(settings={"session.closedLid": False}) as d:
         window = d.launch().window("Tavlin")
-        wait(lambda: detail(window) == "Mac засинає як зазвичай", what="the idle detail")
+        wait(lambda: detail(window) == "Комп’ютер засинає як зазвичай", what="the idle detail")
         switch = window.find("check box", SESSION)
         assert not switch.checked
 
@@ -30,7 +32,7 @@ def session_tile_options_and_length():
         d.toggle(switch)
         wait(lambda: detail(window).startswith("Увімкнено о "), what="the session detail, not " + detail(window))
         d.click(window.find("push button", SESSION))
-        wait(lambda: not switch.checked and detail(window) == "Mac засинає як зазвичай", what="the tile's click to stop")
+        wait(lambda: not switch.checked and detail(window) == "Комп’ютер засинає як зазвичай", what="the tile's click to stop")
 
         # A screen reader's toggle takes the same road as a click.
         d.act(switch, "Toggle")
@@ -40,7 +42,7 @@ def session_tile_options_and_length():
 
         # The options write the settings; their rows describe themselves.
         lid = window.find("check box", LID)
-        assert lid.description == "Із закритою кришкою Mac засне", lid.description
+        assert lid.description == "Із закритою кришкою комп’ютер засне", lid.description
         d.toggle(lid)
         wait(lambda: d.setting("session.closedLid") == "true", what="the closed-lid setting")
         assert lid.description == "Сон вимкнеться повністю, навіть від батареї", lid.description
@@ -53,7 +55,7 @@ def session_tile_options_and_length():
         assert d.items(length) == LENGTHS, d.items(length)
         d.choose(length, "1 година")
         wait(lambda: d.setting("session.length") == "3600", what="the length in the settings file")
-        wait(lambda: length.description == "Потім Mac знову зможе заснути", what="the length detail")
+        wait(lambda: length.description == "Потім комп’ютер знову зможе заснути", what="the length detail")
         d.toggle(switch)
         wait(lambda: detail(window).startswith("Залишилось "), what="the remaining time")
         assert length.description == "Якщо змінити, відлік почнеться заново", length.description
@@ -85,9 +87,9 @@ def a_start_that_fails_leaves_the_switch_off():
         window = d.launch().window("Tavlin")
         switch = window.find("check box", SESSION)
         d.click(switch)
-        window.has_text("macOS не дозволила вимкнути сон")
+        window.has_text("Система не дозволила вимкнути сон")
         assert not switch.checked
-        assert detail(window) == "Mac засинає як зазвичай", detail(window)
+        assert detail(window) == "Комп’ютер засинає як зазвичай", detail(window)
         assert not window.all("push button", "Відкрити «Дозволи»")
         buttons = [b.name for b in window.all("push button")]
         assert buttons == [SESSION, "Налаштування…"], buttons  # no button in this notice
@@ -132,6 +134,18 @@ def frame_is_kept_across_a_restart():
         wait(lambda: window.extents()[:3] == (100, 120, 440), what="the saved place, not %r" % (window.extents(),))
 
 
+def the_notice_names_who_else_keeps_the_computer_awake():
+    # Sleep masked at runtime by someone else than Tavlin's own daemon.
+    with Desktop(language="uk", laptop={"battery": 80, "sleep_masked": True}) as d:
+        window = d.launch().window("Tavlin")
+        window.has_text("Сон вимкнено поза Tavlin")
+        window.has_text("Його вимкнула інша програма або команда «systemctl mask». Комп’ютер не засне, доки сон не "
+                        "повернуть. Сну заважають: інша програма (маска в /run).")
+        shot = os.environ.get("TAVLIN_UI_SHOTS")
+        if shot:
+            d.screenshot(os.path.join(shot, "main-window-others.png"), window)
+
+
 if __name__ == "__main__":
     raise SystemExit(tavlin_ui.main({f.__name__: f for f in (
         session_tile_options_and_length,
@@ -139,4 +153,5 @@ if __name__ == "__main__":
         a_start_that_fails_leaves_the_switch_off,
         low_battery_notice_and_footer,
         frame_is_kept_across_a_restart,
+        the_notice_names_who_else_keeps_the_computer_awake,
     )}))

@@ -9,7 +9,7 @@ import time
 import tavlin_ui
 from tavlin_ui import Desktop, wait
 
-SWITCH = {"uk": "Не давати Mac заснути", "en": "Keep the computer awake"}
+SWITCH = {"uk": "Не давати комп’ютеру заснути", "en": "Keep the computer awake"}
 RESTORE = {"uk": "Повернути звичайний сон", "en": "Restore normal sleep"}
 
 # name: (settings, laptop, desktop options, start a session)

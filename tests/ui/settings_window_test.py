@@ -202,7 +202,7 @@ def every_pane_in_ukrainian():
         key(d, "ctrl+w")
         wait(lambda: not program.all("frame", "Сеанс"), what="the window closed")
 
-        d.click(main.find("check box", "Не давати Mac заснути"))  # on battery at 41%: refused
+        d.click(main.find("check box", "Не давати комп’ютеру заснути"))  # on battery at 41%: refused
         d.click(main.find("push button", "Налаштування батареї"))
         window = program.window("Батарея")
         assert d.shown(window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")) == "30%"

@@ -74,7 +74,7 @@ def panel_rows_and_their_actions(language):
             # The control panel on top, the rows below it.
             names = [n.name for n in panel.all("push button")]
             assert names[-3:] == ROWS[language], names
-            panel.find("check box", {"uk": "Не давати Mac заснути", "en": "Keep the computer awake"}[language])
+            panel.find("check box", {"uk": "Не давати комп’ютеру заснути", "en": "Keep the computer awake"}[language])
             if SHOTS:
                 d.screenshot(os.path.join(SHOTS, "panel-%s-idle.png" % language), panel)
 
@@ -115,7 +115,7 @@ def taskbar_entry_follows_the_setting():
         settings = program.window(GENERAL["uk"])
         settings_id = wait(lambda: next((w for w in xdotool(d, "search", "--onlyvisible", "--class", "^tavlin$")
                                          if w != main), None), what="the settings window on X")
-        switch = settings.find("check box", "Показувати значок у Dock")
+        switch = settings.find("check box", "Показувати значок на панелі задач")
         assert switch.checked
 
         d.toggle(switch)
