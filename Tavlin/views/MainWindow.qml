@@ -58,13 +58,6 @@ ApplicationWindow {
             Layout.fillWidth: true
         }
 
-        // Where the desktop shows no tray, this window is Tavlin's home: how to come back.
-        Caption {
-            objectName: "noTrayNotice"
-            visible: text !== ""
-            text: typeof shell !== "undefined" ? shell.noTrayNotice : ""
-        }
-
         RowLayout {
             spacing: 12
             Layout.fillWidth: true
