@@ -16,6 +16,7 @@ it finds the accessibility bus through the session bus at import time.
 
 import configparser
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -204,7 +205,8 @@ class Program(Node):
 
     def _application(self):
         if self.process.poll() is not None:
-            raise Failure("tavlin exited with %s" % self.process.returncode)
+            raise Failure("tavlin exited with %s (the display's server %s)" % (
+                self.process.returncode, "runs" if self.desktop.xvfb.poll() is None else "is gone"))
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.get_process_id() == self.process.pid:
                 return app
@@ -268,20 +270,22 @@ class Desktop:
         return process.stdout.readline().strip()
 
     def _display(self):
-        """Starts Xvfb on a free display and returns its name once a client can connect: on a
-        busy machine another test may take or drop the same display number in between."""
-        for _ in range(5):
-            read, write = os.pipe()
-            xvfb = self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                "%dx%dx24" % (1280 * self.scale, 1024 * self.scale), "-nolisten", "tcp",
-                                "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
-            os.close(write)
-            with os.fdopen(read) as f:
-                number = f.readline().strip()
-            if number and subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(self.env, DISPLAY=":" + number),
-                                         capture_output=True).returncode == 0:
-                return ":" + number
-            xvfb.kill()
+        """Starts Xvfb on a free display and returns its name once a client can connect. The
+        number is drawn from a high range: the low ones are crowded on a shared machine, where
+        their lock files do not always survive other tests."""
+        for _ in range(10):
+            name = ":%d" % random.randint(200, 999)
+            xvfb = self._spawn(["Xvfb", name, "-screen", "0", "%dx%dx24" % (1280 * self.scale, 1024 * self.scale),
+                                "-nolisten", "tcp", "-dpi", str(96 * self.scale)], stderr=subprocess.DEVNULL)
+            env = dict(self.env, DISPLAY=name)
+            end = time.monotonic() + DEFAULT_TIMEOUT
+            while xvfb.poll() is None and time.monotonic() < end:
+                if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:
+                    self.xvfb = xvfb
+                    return name
+                time.sleep(0.05)
+            if xvfb.poll() is None:
+                xvfb.kill()
             xvfb.wait()
         raise Failure("Xvfb did not start")
 
@@ -376,6 +380,10 @@ class Desktop:
     # --- the program --------------------------------------------------------------------
 
     def launch(self, *arguments, extra_env=None):
+        # A display that went away since (a shared machine's clean-up) is replaced by a new one.
+        if self.xvfb.poll() is not None or subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                                                          capture_output=True).returncode != 0:
+            self.env["DISPLAY"] = self._display()
         env = dict(self.env)
         env.update({
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
