@@ -334,6 +334,12 @@ class Desktop:
             if program.process.poll() is None:
                 program.process.kill()
                 program.process.wait()
+            with open(program.log) as f:  # what the program said, sanitizer reports included
+                sys.stderr.write(f.read())
+        for program in self.programs:
+            if program.process.poll() is None:
+                program.process.kill()
+                program.process.wait()
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.terminate()
@@ -400,10 +406,27 @@ class Desktop:
         if "ASAN_OPTIONS" in env:
             env["ASAN_OPTIONS"] += ":detect_leaks=0"
         env.update(extra_env or {})
-        process = subprocess.Popen([self.executable] + list(arguments), env=env)
-        program = Program(self, process)
-        self.programs.append(program)
-        return program
+        for attempt in range(3):
+            log = os.path.join(self.home, "tavlin-%d.log" % len(self.programs))
+            with open(log, "w") as output:
+                process = subprocess.Popen([self.executable] + list(arguments), env=env, stderr=output)
+            try:
+                program = Program(self, process)
+            except Failure:
+                if process.poll() is None:
+                    process.kill()
+                process.wait()
+                with open(log) as f:
+                    said = f.read()
+                sys.stderr.write(said)
+                # Under load the toolkit now and then fails to reach a display that answers; that
+                # says nothing about the program, which is started again.
+                if "could not connect to display" in said and attempt < 2:
+                    continue
+                raise
+            self.programs.append(program)
+            program.log = log
+            return program
 
     # --- what a user does ---------------------------------------------------------------
 
