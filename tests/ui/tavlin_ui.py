@@ -16,6 +16,7 @@ it finds the accessibility bus through the session bus at import time.
 
 import configparser
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -204,7 +205,8 @@ class Program(Node):
 
     def _application(self):
         if self.process.poll() is not None:
-            raise Failure("tavlin exited with %s" % self.process.returncode)
+            raise Failure("tavlin exited with %s (the display's server %s)" % (
+                self.process.returncode, "runs" if self.desktop.xvfb.poll() is None else "is gone"))
         for app in pyatspi.Registry.getDesktop(0):
             if app is not None and app.get_process_id() == self.process.pid:
                 return app
@@ -269,22 +271,25 @@ class Desktop:
         return process.stdout.readline().strip()
 
     def _display(self):
-        """Starts Xvfb on a free display and returns its name once a client can connect: on a
-        busy machine another test may take or drop the same display number in between."""
-        for _ in range(5):
-            read, write = os.pipe()
+        """Starts Xvfb on a free display and returns its name once a client can connect. The
+        number is drawn from a high range: the low ones are crowded on a shared machine, where
+        their lock files do not always survive other tests."""
+        for _ in range(10):
+            name = ":%d" % random.randint(200, 999)
             screen = self.screen or "%dx%d" % (1280 * self.scale, 1024 * self.scale)
             # -noreset: a server that resets when its last client leaves refuses the next one for
             # a moment, and a program started then fails to open its display.
-            xvfb = self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", screen + "x24", "-nolisten", "tcp",
-                                "-noreset", "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
-            os.close(write)
-            with os.fdopen(read) as f:
-                number = f.readline().strip()
-            if number and subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(self.env, DISPLAY=":" + number),
-                                         capture_output=True).returncode == 0:
-                return ":" + number
-            xvfb.kill()
+            xvfb = self._spawn(["Xvfb", name, "-screen", "0", screen + "x24", "-nolisten", "tcp", "-noreset",
+                                "-dpi", str(96 * self.scale)], stderr=subprocess.DEVNULL)
+            env = dict(self.env, DISPLAY=name)
+            end = time.monotonic() + DEFAULT_TIMEOUT
+            while xvfb.poll() is None and time.monotonic() < end:
+                if subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True).returncode == 0:
+                    self.xvfb = xvfb
+                    return name
+                time.sleep(0.05)
+            if xvfb.poll() is None:
+                xvfb.kill()
             xvfb.wait()
         raise Failure("Xvfb did not start")
 
@@ -329,6 +334,12 @@ class Desktop:
             pyatspi = imported
 
     def _stop(self):
+        for program in self.programs:
+            if program.process.poll() is None:
+                program.process.kill()
+                program.process.wait()
+            with open(program.log) as f:  # what the program said, sanitizer reports included
+                sys.stderr.write(f.read())
         for program in self.programs:
             if program.process.poll() is None:
                 program.process.kill()
@@ -379,6 +390,10 @@ class Desktop:
     # --- the program --------------------------------------------------------------------
 
     def launch(self, *arguments, extra_env=None):
+        # A display that went away since (a shared machine's clean-up) is replaced by a new one.
+        if self.xvfb.poll() is not None or subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                                                          capture_output=True).returncode != 0:
+            self.env["DISPLAY"] = self._display()
         env = dict(self.env)
         env.update({
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
@@ -395,10 +410,27 @@ class Desktop:
         if "ASAN_OPTIONS" in env:
             env["ASAN_OPTIONS"] += ":detect_leaks=0"
         env.update(extra_env or {})
-        process = subprocess.Popen([self.executable] + list(arguments), env=env)
-        program = Program(self, process)
-        self.programs.append(program)
-        return program
+        for attempt in range(3):
+            log = os.path.join(self.home, "tavlin-%d.log" % len(self.programs))
+            with open(log, "w") as output:
+                process = subprocess.Popen([self.executable] + list(arguments), env=env, stderr=output)
+            try:
+                program = Program(self, process)
+            except Failure:
+                if process.poll() is None:
+                    process.kill()
+                process.wait()
+                with open(log) as f:
+                    said = f.read()
+                sys.stderr.write(said)
+                # Under load the toolkit now and then fails to reach a display that answers; that
+                # says nothing about the program, which is started again.
+                if "could not connect to display" in said and attempt < 2:
+                    continue
+                raise
+            self.programs.append(program)
+            program.log = log
+            return program
 
     # --- what a user does ---------------------------------------------------------------
 
