@@ -18,6 +18,8 @@ import configparser
 import os
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -284,14 +286,18 @@ class Desktop:
             os.makedirs(env[d], mode=0o700)
         self.env = env
 
+        # Xvfb picks a free display itself and names it once it listens. -noreset: a server that
+        # resets when its last client leaves (xdotool, import) turns away a client connecting then.
         read, write = os.pipe()
-        self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen + "x24", "-nolisten", "tcp",
-                     "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
+        server = self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen + "x24",
+                              "-nolisten", "tcp", "-noreset", "-dpi", str(96 * self.scale)],
+                             pass_fds=(write,), stderr=subprocess.DEVNULL)
         os.close(write)
         with os.fdopen(read) as f:
             number = f.readline().strip()
         if not number:
             raise Failure("Xvfb did not start")
+        wait(lambda: _serves(number, server), what="Xvfb to accept clients on :" + number)
         env["DISPLAY"] = ":" + number
         env["DBUS_SESSION_BUS_ADDRESS"] = self._bus()
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus()
@@ -309,6 +315,9 @@ class Desktop:
         if pyatspi is None:
             import pyatspi as imported
             pyatspi = imported
+            # A call into the program gets a reply within 0.8 s by default, which a loaded 2-core
+            # machine (or the sanitizer build) misses; a slow reply is no fault of the program.
+            pyatspi.setTimeout(int(DEFAULT_TIMEOUT * 1000), 60000)
 
     def _stop(self):
         for program in self.programs:
@@ -432,6 +441,21 @@ class Desktop:
             args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
         subprocess.run(args + [path], check=True, env=self.env)
         return path
+
+
+def _serves(number, server):
+    """Whether the X server on display `number` is the one we started and accepts clients, on
+    both sockets a client may pick (abstract first, as libxcb does, then the file)."""
+    for path in ("\0/tmp/.X11-unix/X" + number, "/tmp/.X11-unix/X" + number):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+            try:
+                s.connect(path)
+                pid = struct.unpack("3i", s.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i")))[0]
+            except OSError:
+                return False
+            if pid != server.pid:
+                raise Failure("display :%s belongs to process %d" % (number, pid))
+    return True
 
 
 def _first_named(where, name):
