@@ -383,6 +383,10 @@ class Desktop:
             env["TAVLIN_COLOR_SCHEME"] = "dark"
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
+        # In the sanitizer build the whole desktop stack runs in the process, and the software
+        # GL driver it loads leaves allocations behind at exit; memory errors still abort.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         env.update(extra_env or {})
         process = subprocess.Popen([self.executable] + list(arguments), env=env)
         program = Program(self, process)
