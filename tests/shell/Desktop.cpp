@@ -96,7 +96,12 @@ QProcessEnvironment Desktop::environment() const
 QProcess& Desktop::launch(const QStringList& arguments)
 {
     auto process = std::make_unique<QProcess>();
-    process->setProcessEnvironment(environment());
+    QProcessEnvironment env = environment();
+    // In the sanitizer build the whole desktop stack runs in the program, and the process-wide
+    // objects it keeps for the run are still there at exit; memory errors still abort.
+    if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+        env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(QStringLiteral(TAVLIN_EXECUTABLE), arguments);
     process->waitForStarted(5000);

@@ -155,8 +155,11 @@ TEST_F(Quit, AStopThatHangsIsCutOffAfterSixSeconds)
     EXPECT_EQ(power->requests.back(), false) << "the stop asked for sleep back";
     clock.advance(0.2);
     EXPECT_EQ(quits, 1);
+    // The daemon answers at last: the stop and its retry end.
+    power->manual = false;
     while (!power->pending.empty())
         power->answer(false);
+    clock.advance(1);
 }
 
 class PanelRows : public EngineTest {};
