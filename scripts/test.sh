@@ -24,6 +24,8 @@ if [ "$(id -u)" -eq 0 ]; then
     ./build/tests/daemon/daemon_bench 2>/dev/null
 fi
 ./build/tests/bench/tick_bench --benchmark_min_time=0.2
+./build/tests/bench/panel_bench --benchmark_min_time=0.2
+TAVLIN_EXECUTABLE="$PWD/build/Tavlin/tavlin" PYTHONPATH="$PWD/tests/ui" /usr/bin/python3 tests/ui/first_show_bench.py 3
 
 build build-asan -DTAVLIN_SANITIZE=ON -DTAVLIN_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

@@ -55,6 +55,7 @@ ServiceManager& Shared::serviceManager()
         env.prefix = installation.installed()
             ? installation.prefix
             : QFileInfo(QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE)).absolutePath().section(QLatin1Char('/'), 0, -2);
+        env.root = QString::fromStdString(systemRoot()); // where the old service's files are looked for
         env.installed = installation.installed();
         return new ServiceManager(env, adminScript());
     }();

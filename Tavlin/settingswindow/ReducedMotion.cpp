@@ -33,6 +33,8 @@ void ReducedMotion::start()
 {
     if (!session_.isConnected())
         return;
+    // The slot's argument type is found by name, so it must be known before the first connect.
+    qRegisterMetaType<QDBusVariant>();
     session_.connect(portal, path, interface, QStringLiteral("SettingChanged"), this,
                      SLOT(settingChanged(QString, QString, QDBusVariant)));
     read(gnomeSpace, gnomeKey, true);

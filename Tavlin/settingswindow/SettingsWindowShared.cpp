@@ -4,7 +4,7 @@
 #include "BatteryPaneModel.h"
 #include "GeneralPaneModel.h"
 #include "PermissionsPaneModel.h"
-#include "QuickSettingsSurface.h"
+#include "SettingsWindowView.h"
 #include "ReducedMotion.h"
 #include "SessionPaneModel.h"
 #include "SettingsWindowController.h"
@@ -17,8 +17,6 @@
 
 #include <QDBusConnection>
 #include <QDesktopServices>
-#include <QQmlComponent>
-#include <QQmlContext>
 
 namespace tavlin {
 
@@ -63,25 +61,9 @@ std::unique_ptr<SettingsSurface> makeWindow(SettingsWindowController& controller
     auto* about = new AboutPaneModel(Shared::appUpdater(), preferences, AboutPaneModel::built(), siteLanguage,
                                      [](const QUrl& url) { QDesktopServices::openUrl(url); }, &controller);
 
-    auto* context = new QQmlContext(c.engine, &controller);
-    context->setContextProperty(QStringLiteral("settingsWindow"), &controller);
-    context->setContextProperty(QStringLiteral("preferences"), &preferences);
-    context->setContextProperty(QStringLiteral("updater"), &Shared::appUpdater());
-    context->setContextProperty(QStringLiteral("general"), general);
-    context->setContextProperty(QStringLiteral("sessionPane"), session);
-    context->setContextProperty(QStringLiteral("battery"), battery);
-    context->setContextProperty(QStringLiteral("permissions"), permissions);
-    context->setContextProperty(QStringLiteral("about"), about);
-
-    QQmlComponent component(c.engine, QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Settings/SettingsWindow.qml")));
-    QObject* made = component.create(context);
-    auto* window = qobject_cast<QQuickWindow*>(made);
-    if (!window) {
-        delete made;
-        return nullptr;
-    }
-    static_cast<QObject*>(window)->setParent(&controller);
-    return std::make_unique<QuickSettingsSurface>(window);
+    return makeSettingsWindow(*c.engine, {&controller, &preferences, &Shared::appUpdater(), general, session,
+                                          battery, permissions, about},
+                              &controller);
 }
 
 } // namespace

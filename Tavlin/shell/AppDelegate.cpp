@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 
+#include "MainWindowController.h"
 #include "SettingsWindowController.h"
 #include "SettingsWindowShared.h"
 #include "Shared.h"
@@ -60,10 +61,6 @@ void AppDelegate::didFinishLaunching()
     quit_ = std::make_unique<QuitFlow>(engine_, QtClock::shared(), [] { QCoreApplication::quit(); });
 
     // The views, made when first shown.
-    ControlPanelModel::Actions panelActions{
-        [this] { showSettings(SettingsTab::permissions); },
-        [this] { showSettings(SettingsTab::battery); },
-    };
     MenuBarPanelModel::Actions rowActions{
         [this] { showMainWindow(); },
         [this] { showSettings(); },
@@ -72,7 +69,8 @@ void AppDelegate::didFinishLaunching()
         [this] { return updater_.isSupported(); },
         [this] { return updater_.updateWaiting(); },
     };
-    views_ = std::make_unique<ViewHost>(engine_, preferences_, panelActions, rowActions);
+    views_ = std::make_unique<ViewHost>(engine_, preferences_, rowActions);
+    connect(views_.get(), &ViewHost::settingsRequested, this, [this](const QString& tab) { showSettings(settingsTab(tab)); });
     panel_ = std::make_unique<MenuBarPanel>([this] { return views_->panelWindow(); });
     connect(&updater_, &AppUpdater::changed, views_->rows(), &MenuBarPanelModel::changed);
     connect(views_->rows(), &MenuBarPanelModel::rowChosen, panel_.get(), &MenuBarPanel::close);
@@ -158,12 +156,7 @@ void AppDelegate::reopen()
 
 void AppDelegate::showMainWindow()
 {
-    QQuickWindow* window = views_->mainWindow();
-    if (!window)
-        return;
-    window->show();
-    window->raise();
-    window->requestActivate();
+    views_->mainWindow()->show();
 }
 
 void AppDelegate::showSettings(std::optional<SettingsTab> tab)

@@ -10,10 +10,13 @@
 #include "support/QtClock.h"
 
 #include <QApplication>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QDBusConnection>
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -56,6 +59,16 @@ AppDelegate* running = nullptr;
 
 int Application::run(int argc, char** argv)
 {
+    // At rest the 2-second tick is the one regular wake-up: let the kernel fold it into other
+    // wake-ups of the system by up to 50 ms, which no timing of ours notices (the 6-second quit
+    // cap, the 5-second time-out and the pauses keep their meaning to within that).
+    ::prctl(PR_SET_TIMERSLACK, 50'000'000UL);
+
+    // Tavlin's few small windows are drawn by Qt Quick's software renderer: a GPU driver stack
+    // costs about 90 MiB of resident memory for what a few kilobytes of pixels show. A backend
+    // the user names in the environment still wins.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Tavlin"));
     app.setDesktopFileName(BuildInfo::current().clientID);

@@ -3,6 +3,7 @@
 #include "PanelPlacement.h"
 
 #include <QGuiApplication>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
 
@@ -41,10 +42,8 @@ QQuickWindow* MenuBarPanel::window()
         }
     });
     connect(window_, &QWindow::visibleChanged, this, &MenuBarPanel::openChanged);
-    connect(window_, &QWindow::heightChanged, this, [this] {
-        if (window_->isVisible())
-            place();
-    });
+    // Content that grows or shrinks while open (a notice) keeps the panel by its icon.
+    connect(window_, &QWindow::heightChanged, this, &MenuBarPanel::place);
     return window_;
 }
 
@@ -72,10 +71,23 @@ void MenuBarPanel::open(const QRect& anchor)
     if (!panel)
         return;
     anchor_ = anchor;
+    settle();
     place();
     panel->show();
     panel->raise();
     panel->requestActivate();
+}
+
+// Lays the content out now, until its height stops changing, so that the panel is placed at
+// its final size and never shows growing over the icon.
+void MenuBarPanel::settle()
+{
+    int before = -1;
+    for (int pass = 0; pass < 8 && window_->height() != before; ++pass) {
+        before = window_->height();
+        for (QQuickItem* item : window_->findChildren<QQuickItem*>())
+            item->ensurePolished();
+    }
 }
 
 void MenuBarPanel::place()

@@ -31,6 +31,7 @@ signals:
 
 private:
     QQuickWindow* window();
+    void settle();
     void place();
 
     std::function<QQuickWindow*()> make_;

@@ -1,28 +1,33 @@
 #include "ViewHost.h"
 
+#include "MainWindowController.h"
 #include "OtherHolders.h"
 #include "Shared.h"
-
 #include "SettingsWindowController.h"
 #include "Translations.h"
 #include "Views.h"
 
 #include <QGuiApplication>
 #include <QIcon>
-#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
 #include <QQuickWindow>
 
 namespace tavlin {
 
-ViewHost::ViewHost(SessionController& engine, Preferences& preferences, ControlPanelModel::Actions panelActions,
-                   MenuBarPanelModel::Actions rowActions, QObject* parent)
-    : QObject(parent), engine_(engine), preferences_(preferences), panelActions_(std::move(panelActions)),
-      rowActions_(std::move(rowActions))
+ViewHost::ViewHost(SessionController& engine, Preferences& preferences, MenuBarPanelModel::Actions rowActions,
+                   QObject* parent)
+    : QObject(parent), engine_(engine), preferences_(preferences), rowActions_(std::move(rowActions))
 {
 }
 
-ViewHost::~ViewHost() = default;
+// The engine goes last: the windows made in it go first.
+ViewHost::~ViewHost()
+{
+    panelRoot_.reset();
+    mainWindow_.reset();
+}
 
 MenuBarPanelModel* ViewHost::rows()
 {
@@ -31,21 +36,16 @@ MenuBarPanelModel* ViewHost::rows()
     return rows_.get();
 }
 
-QQmlApplicationEngine& ViewHost::qml()
+QQmlEngine& ViewHost::qml()
 {
     if (!qml_) {
-        // The windows' icon is the application's own, as the desktop entry names it.
-        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Tavlin/Settings/tavlin.svg")));
-        panel_ = std::make_unique<ControlPanelModel>(engine_, preferences_, panelActions_);
-        new OtherHolders(engine_, Shared::sleepHolders(),
-                         [panel = panel_.get()](QStringList names) { panel->setOtherHolders(std::move(names)); }, panel_.get());
-        qml_ = std::make_unique<QQmlApplicationEngine>();
+        // Before the first window: the style, the desktop's dark or light choice, and the
+        // windows' icon, the application's own as the desktop entry names it.
+        Views::applyLooks();
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/qt/qml/Tavlin/Views/tavlin.svg")));
+        qml_ = std::make_unique<QQmlEngine>();
         Views::prepare(*qml_);
         QQmlContext* context = qml_->rootContext();
-        context->setContextProperty(QStringLiteral("engine"), &engine_);
-        context->setContextProperty(QStringLiteral("panel"), panel_.get());
-        context->setContextProperty(QStringLiteral("preferences"), &preferences_);
-        context->setContextProperty(QStringLiteral("menuPanel"), rows());
         context->setContextProperty(QStringLiteral("shell"), this);
         context->setContextProperty(QStringLiteral("settingsWindow"), &SettingsWindowController::shared());
     }
@@ -57,26 +57,36 @@ QQmlEngine* ViewHost::engine()
     return &qml();
 }
 
-QQuickWindow* ViewHost::load(const QString& file)
+ControlPanelModel& ViewHost::panel()
 {
-    QQmlApplicationEngine& views = qml();
-    const int before = views.rootObjects().size();
-    views.load(QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/") + file));
-    const QList<QObject*> roots = views.rootObjects();
-    return roots.size() > before ? qobject_cast<QQuickWindow*>(roots.last()) : nullptr;
+    if (!panel_) {
+        panel_ = std::make_unique<ControlPanelModel>(engine_, preferences_);
+        connect(panel_.get(), &ControlPanelModel::settingsRequested, this, &ViewHost::settingsRequested);
+        new OtherHolders(engine_, Shared::sleepHolders(),
+                         [panel = panel_.get()](QStringList names) { panel->setOtherHolders(std::move(names)); }, panel_.get());
+    }
+    return *panel_;
 }
 
-QQuickWindow* ViewHost::mainWindow()
+MainWindowController* ViewHost::mainWindow()
 {
-    if (!mainWindow_)
-        mainWindow_ = load(QStringLiteral("MainWindow.qml"));
-    return mainWindow_;
+    if (!mainWindow_) {
+        mainWindow_ = std::make_unique<MainWindowController>(qml(), panel(), preferences_.store());
+        connect(mainWindow_.get(), &MainWindowController::settingsRequested, this, [this] { emit settingsRequested({}); });
+    }
+    return mainWindow_.get();
 }
 
 QQuickWindow* ViewHost::panelWindow()
 {
-    if (!panelWindow_)
-        panelWindow_ = load(QStringLiteral("MenuBarPanel.qml"));
+    if (!panelRoot_) {
+        QQmlComponent component(&qml(), QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MenuBarPanel.qml")));
+        panelRoot_.reset(component.createWithInitialProperties({
+            {QStringLiteral("controlPanel"), QVariant::fromValue(&panel())},
+            {QStringLiteral("menuPanel"), QVariant::fromValue(rows())},
+        }));
+        panelWindow_ = qobject_cast<QQuickWindow*>(panelRoot_.get());
+    }
     return panelWindow_;
 }
 

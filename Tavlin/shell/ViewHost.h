@@ -8,11 +8,12 @@
 
 #include <memory>
 
-class QQmlApplicationEngine;
 class QQmlEngine;
 class QQuickWindow;
 
 namespace tavlin {
+
+class MainWindowController;
 
 // The QML side of the application, made on first use so that a launch at login with no
 // window opened loads no QML at all: the engine, the models the views bind to, and the windows,
@@ -23,14 +24,14 @@ class ViewHost final : public QObject {
     Q_PROPERTY(QString noTrayNotice READ noTrayNotice NOTIFY noTrayNoticeChanged)
 
 public:
-    ViewHost(SessionController& engine, Preferences& preferences, ControlPanelModel::Actions panelActions,
-             MenuBarPanelModel::Actions rowActions, QObject* parent = nullptr);
+    ViewHost(SessionController& engine, Preferences& preferences, MenuBarPanelModel::Actions rowActions,
+             QObject* parent = nullptr);
     ~ViewHost() override;
 
     bool loaded() const { return qml_ != nullptr; }
     // The one QML engine, made now if need be; the settings window is built in it too.
     QQmlEngine* engine();
-    QQuickWindow* mainWindow();
+    MainWindowController* mainWindow();
     QQuickWindow* panelWindow();
     MenuBarPanelModel* rows();
 
@@ -39,19 +40,21 @@ public:
 
 signals:
     void noTrayNoticeChanged();
+    // The settings window, on the tab named by its identifier; empty: the tab it showed last.
+    void settingsRequested(const QString& tab);
 
 private:
-    QQmlApplicationEngine& qml();
-    QQuickWindow* load(const QString& file);
+    QQmlEngine& qml();
+    ControlPanelModel& panel();
 
     SessionController& engine_;
     Preferences& preferences_;
-    ControlPanelModel::Actions panelActions_;
     MenuBarPanelModel::Actions rowActions_;
-    std::unique_ptr<ControlPanelModel> panel_;
     std::unique_ptr<MenuBarPanelModel> rows_;
-    std::unique_ptr<QQmlApplicationEngine> qml_;
-    QQuickWindow* mainWindow_ = nullptr;
+    std::unique_ptr<QQmlEngine> qml_;
+    std::unique_ptr<ControlPanelModel> panel_;
+    std::unique_ptr<MainWindowController> mainWindow_;
+    std::unique_ptr<QObject> panelRoot_;
     QQuickWindow* panelWindow_ = nullptr;
     bool trayMissing_ = false;
 };

@@ -2,150 +2,90 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Window
+import Tavlin.Views
 
-// The main window: the control panel, bound to the engine's model. No logic of its own.
+// The main window: the header, the control panel and the footer. Its controller sizes it to
+// `contentHeight` and places it; nothing here decides anything.
 ApplicationWindow {
     id: window
+    property QtObject panel
+    signal settingsClicked()
+    readonly property real contentHeight: Math.ceil(content.implicitHeight) + 20 + 20
+
     title: "Tavlin"
-    width: 420
-    height: 520
-    minimumWidth: 380
     visible: false
+    width: 440
+    flags: Qt.Window | Qt.WindowTitleHint | Qt.WindowSystemMenuHint | Qt.WindowMinimizeButtonHint | Qt.WindowCloseButtonHint
 
     // The settings window, on the tab it showed last.
     Shortcut {
         sequence: "Ctrl+,"
         context: Qt.ApplicationShortcut
-        onActivated: settingsWindow.open()
+        onActivated: window.settingsClicked()
     }
 
     ColumnLayout {
-        anchors.fill: parent
-        anchors.margins: 16
-        spacing: 10
+        id: content
+        x: 22
+        y: 20
+        width: 440 - 44
+        spacing: 16
 
-        Frame {
+        RowLayout {
+            spacing: 12
             Layout.fillWidth: true
-            RowLayout {
-                anchors.fill: parent
-                spacing: 12
-                ColumnLayout {
+            AppIcon { size: 52 }
+            ColumnLayout {
+                spacing: 2
+                Layout.fillWidth: true
+                Label {
+                    text: "Tavlin"
+                    font: Style.title2
+                    color: Style.text
+                }
+                Label {
+                    text: qsTranslate("Tavlin", "Агенти й завантаження працюють далі, навіть коли кришку MacBook закрито.")
+                    font: Style.callout
+                    color: Style.secondary
+                    wrapMode: Text.Wrap
                     Layout.fillWidth: true
-                    spacing: 2
-                    Label { text: qsTranslate("Tavlin", "Не давати Mac заснути"); font.bold: true; font.pixelSize: 15 }
-                    Label {
-                        objectName: "tileDetail"
-                        text: panel.tileDetail
-                        wrapMode: Text.Wrap
-                        Layout.fillWidth: true
-                        opacity: 0.7
-                        font.pixelSize: 12
-                    }
-                }
-                Switch {
-                    objectName: "sessionSwitch"
-                    Accessible.name: qsTranslate("Tavlin", "Не давати Mac заснути")
-                    checked: engine.isActive
-                    enabled: !engine.busy
-                    onToggled: panel.toggle()
                 }
             }
         }
 
-        Frame {
+        ControlPanel {
+            model: window.panel
             Layout.fillWidth: true
-            ColumnLayout {
-                anchors.fill: parent
-                spacing: 8
-                RowLayout {
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 1
-                        Label { text: qsTranslate("Tavlin", "Працювати із закритою кришкою") }
-                        Label {
-                            text: panel.lidDetail
-                            color: panel.lidWarning ? "darkorange" : palette.text
-                            opacity: panel.lidWarning ? 1 : 0.7
-                            font.pixelSize: 12
-                            wrapMode: Text.Wrap
-                            Layout.fillWidth: true
-                        }
-                    }
-                    Switch { checked: preferences.closedLid; onToggled: preferences.closedLid = checked }
-                }
-                RowLayout {
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 1
-                        Label { text: qsTranslate("Tavlin", "Не гасити екран") }
-                        Label { text: panel.displayDetail; opacity: 0.7; font.pixelSize: 12; wrapMode: Text.Wrap; Layout.fillWidth: true }
-                    }
-                    Switch { checked: preferences.keepDisplayOn; onToggled: preferences.keepDisplayOn = checked }
-                }
-                RowLayout {
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 1
-                        Label { text: qsTranslate("Tavlin", "Тривалість") }
-                        Label { text: panel.lengthDetail; opacity: 0.7; font.pixelSize: 12; wrapMode: Text.Wrap; Layout.fillWidth: true }
-                    }
-                    ComboBox {
-                        Accessible.name: qsTranslate("Tavlin", "Тривалість")
-                        model: panel.lengthTitles
-                        currentIndex: panel.lengthIndex
-                        onActivated: (index) => panel.lengthIndex = index
-                        implicitContentWidthPolicy: ComboBox.WidestText
-                    }
-                }
-            }
         }
 
-        Frame {
-            objectName: "notice"
-            visible: panel.hasNotice
-            Layout.fillWidth: true
-            background: Rectangle {
-                radius: 8
-                color: panel.noticeIsError ? "#33ff3b30" : "#33ff9500"
-            }
-            ColumnLayout {
-                anchors.fill: parent
-                Label { text: panel.noticeTitle; font.bold: true; wrapMode: Text.Wrap; Layout.fillWidth: true }
-                Label { text: panel.noticeMessage; wrapMode: Text.Wrap; Layout.fillWidth: true; font.pixelSize: 12 }
-                Button {
-                    visible: panel.noticeAction !== ""
-                    text: panel.noticeAction
-                    onClicked: panel.performNoticeAction()
-                }
-            }
-        }
-
-        Label {
-            visible: panel.lidReport !== ""
-            text: panel.lidReport
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-            font.pixelSize: 12
-        }
-
-        // Where the desktop shows no tray, this window is Tavlin's home: say how to come back.
-        Label {
+        // Where the desktop shows no tray, this window is Tavlin's home: how to come back.
+        Caption {
             objectName: "noTrayNotice"
             visible: text !== ""
             text: typeof shell !== "undefined" ? shell.noTrayNotice : ""
-            wrapMode: Text.Wrap
-            Layout.fillWidth: true
-            opacity: 0.7
-            font.pixelSize: 12
         }
 
-        Item { Layout.fillHeight: true }
-
         RowLayout {
+            spacing: 12
             Layout.fillWidth: true
-            Label { text: panel.powerText; opacity: 0.7; font.pixelSize: 12 }
-            Item { Layout.fillWidth: true }
-            Label { visible: panel.lidClosed; text: qsTranslate("Tavlin", "Кришку закрито"); opacity: 0.7; font.pixelSize: 12 }
+            Label {
+                text: qsTranslate("Tavlin", "Порада: закривайте кришку, лише коли MacBook лежить на твердій поверхні, а не в сумці.")
+                font: Style.caption
+                color: Style.tertiary
+                wrapMode: Text.Wrap
+                Layout.fillWidth: true
+            }
+            Button {
+                text: qsTranslate("Tavlin", "Налаштування…")
+                onClicked: window.settingsClicked()
+            }
+        }
+
+        // Said once where the desktop shows no tray.
+        Caption {
+            objectName: "noTrayNotice"
+            visible: text !== ""
+            text: typeof shell !== "undefined" ? shell.noTrayNotice : ""
         }
     }
 }

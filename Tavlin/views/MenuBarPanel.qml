@@ -1,11 +1,15 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // The tray's panel: the control panel on top, then the rows that open the windows, check for
-// updates and quit. Bound to `menuPanel`; placed and closed by the shell.
+// updates and quit. Bound to `controlPanel` (a ControlPanelModel) and `menuPanel` (a
+// MenuBarPanelModel); placed and closed by the shell.
 ApplicationWindow {
     id: panelWindow
+    property QtObject controlPanel
+    property QtObject menuPanel
     title: "Tavlin"
     width: 360
     height: content.implicitHeight + 24
@@ -29,10 +33,9 @@ ApplicationWindow {
         width: parent.width - 24
         spacing: 8
 
-        Loader {
-            objectName: "controlPanel"
+        ControlPanel {
+            model: panelWindow.controlPanel
             Layout.fillWidth: true
-            source: "ControlPanel.qml"
         }
 
         Rectangle {
@@ -49,18 +52,18 @@ ApplicationWindow {
 
             MenuRow {
                 text: qsTranslate("Tavlin", "Відкрити вікно Tavlin")
-                onClicked: menuPanel.openWindow()
+                onClicked: panelWindow.menuPanel.openWindow()
             }
             MenuRow {
                 text: qsTranslate("Tavlin", "Налаштування…")
                 shortcut: "Ctrl+,"
-                onClicked: menuPanel.openSettings()
+                onClicked: panelWindow.menuPanel.openSettings()
             }
             MenuRow {
-                visible: menuPanel.updateRowShown
-                text: menuPanel.updateTitle
-                badge: menuPanel.updateBadge
-                onClicked: menuPanel.checkForUpdates()
+                visible: panelWindow.menuPanel.updateRowShown
+                text: panelWindow.menuPanel.updateTitle
+                badge: panelWindow.menuPanel.updateBadge
+                onClicked: panelWindow.menuPanel.checkForUpdates()
             }
             Rectangle {
                 Layout.fillWidth: true
@@ -72,9 +75,9 @@ ApplicationWindow {
                 color: panelWindow.palette.mid
             }
             MenuRow {
-                text: menuPanel.quitTitle
+                text: panelWindow.menuPanel.quitTitle
                 shortcut: "Ctrl+Q"
-                onClicked: menuPanel.quit()
+                onClicked: panelWindow.menuPanel.quit()
             }
         }
     }

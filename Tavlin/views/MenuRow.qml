@@ -16,7 +16,6 @@ AbstractButton {
     rightPadding: 10
     topPadding: 4
     bottomPadding: 4
-    Accessible.role: Accessible.MenuItem
     Accessible.name: text
 
     background: Rectangle {

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Tavlin.Views
 
 // The colours, fonts and motion the widgets share. Colours follow the application's palette
 // (the desktop's, light or dark); a point is a device-independent pixel.
@@ -20,6 +21,11 @@ QtObject {
     readonly property color red: dark ? "#ff453a" : "#e0352b"
     readonly property color green: dark ? "#30d158" : "#28a745"
 
+    // The paw's state colours, the same as the tray's.
+    readonly property color pawGreen: "#30b84c"
+    readonly property color pawAmber: Qt.rgba(1.0, 0.72, 0.0, 1.0)
+    readonly property color pawRed: "#f03a2e"
+
     function withAlpha(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
     function mix(a, b, t) {
         return Qt.rgba(a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t)
@@ -39,7 +45,7 @@ QtObject {
     // State changes spring with a response of 0.2 s and a damping fraction of 0.85: stiffness
     // (2 pi / 0.2)^2 and damping 2 * 0.85 * sqrt(stiffness), per 16 ms step as SpringAnimation
     // takes them.
-    property bool reduceMotion: false
+    readonly property bool reduceMotion: Desktop.reduceMotion
     readonly property real springStiffness: Math.pow(2 * Math.PI / 0.2, 2) * 0.016
     readonly property real springDamping: 2 * 0.85 * (2 * Math.PI / 0.2) * 0.016
 }

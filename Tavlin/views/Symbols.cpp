@@ -34,6 +34,7 @@ constexpr Symbols::Entry entries[] = {
     {"lock.shield.fill", "security-high-symbolic channel-secure-symbolic"},
     {"bell.badge.fill", "preferences-system-notifications-symbolic notifications-symbolic"},
     {"trash.fill", "user-trash-symbolic"},
+    {"power", "system-shutdown-symbolic system-log-out-symbolic"},
 };
 
 QString text(std::string_view view)

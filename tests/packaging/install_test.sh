@@ -21,6 +21,7 @@ grep -qx 'Actions=start;stop;' "$entry"
 grep -qx "Exec=.*/bin/tavlin --start" "$entry"
 grep -qx "Exec=.*/bin/tavlin --stop" "$entry"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
+grep -qx 'StartupWMClass=Tavlin' "$entry"
 
 report=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/tavlin" --diagnose || true)
 echo "$report"

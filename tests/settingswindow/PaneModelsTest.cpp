@@ -399,7 +399,14 @@ TEST_F(Panes, TurnOffIsDisabledWhileAClosedLidSessionHoldsTheDaemon)
 TEST_F(Panes, PermissionsReadAgainWhenShownAndEveryTwoSecondsWhileVisible)
 {
     FakeService own; // the engine reads its own service now and then; count only the pane's reads
-    PermissionsPaneModel p({&own, {}, &admin, &loginItem, &notifier, &engine(), &clock});
+    PermissionsPaneModel::Dependencies d;
+    d.service = &own;
+    d.admin = &admin;
+    d.loginItem = &loginItem;
+    d.notifier = &notifier;
+    d.engine = &engine();
+    d.clock = &clock;
+    PermissionsPaneModel p(std::move(d));
     p.setVisible(true);
     EXPECT_EQ(own.refreshes, 1) << "at once when shown";
     clock.advance(1.9);

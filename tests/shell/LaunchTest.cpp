@@ -103,6 +103,10 @@ TEST(Launch, EachWayOfLaunchingOpensAndStartsWhatItShould)
         const QString item = watcher.items.first();
         const auto title = [&] { return watcher.properties(item).value(QStringLiteral("Title")).toString(); };
         EXPECT_TRUE(eventually([&] { return title() == QString::fromUtf8(c.title); })) << title().toStdString();
+        // A language relaunch lands on the settings window's General tab.
+        if (c.arguments.contains(QStringLiteral("--language-relaunch"))) {
+            EXPECT_TRUE(eventually([&] { return desktop.visibleWindows(QStringLiteral("^General$")).size() == 1; }));
+        }
         if (c.mainWindow) {
             EXPECT_TRUE(eventually([&] { return desktop.visibleWindows(QStringLiteral("^Tavlin$")).size() == 1; }));
         } else {
@@ -150,8 +154,11 @@ TEST(Launch, ClosingTheLastWindowKeepsTavlinAndCtrlQQuitsAtOnceWhenIdle)
         windows = desktop.visibleWindows(QStringLiteral("^Tavlin$"));
         return windows.size() == 1;
     }));
-    desktop.closeWindow(windows.first());
-    EXPECT_TRUE(eventually([&] { return desktop.visibleWindows(QStringLiteral("^Tavlin$")).isEmpty(); }));
+    // As a window manager's close button (asked again while the window is still coming up).
+    EXPECT_TRUE(eventually([&] {
+        desktop.closeWindow(windows.first());
+        return eventually([&] { return desktop.visibleWindows(QStringLiteral("^Tavlin$")).isEmpty(); }, 500);
+    }));
     // Still there: a launch brings the window back.
     EXPECT_EQ(tavlin.state(), QProcess::Running);
     EXPECT_EQ(finish(desktop.launch()), 0);

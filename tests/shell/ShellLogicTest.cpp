@@ -1,9 +1,18 @@
 #include "EngineFixture.h"
 
+#include "ControlPanelModel.h"
+#include "Views.h"
+
 #include "MenuBarLabel.h"
 #include "MenuBarPanelModel.h"
 #include "PanelPlacement.h"
 #include "QuitFlow.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -195,4 +204,52 @@ TEST_F(PanelRows, UpdateRowAndQuitTitle)
     EXPECT_EQ(rows.quitTitle(), QString::fromUtf8("Повернути сон і вийти"));
     rows.quit();
     EXPECT_EQ(order, (std::vector<std::string>{"closed", "quit"})) << "the panel closes before the action runs";
+}
+
+// The panel as its view draws it, offscreen: the rows that show, the update row's title and dot.
+class PanelView : public EngineTest {};
+
+TEST_F(PanelView, RowsFollowTheUpdater)
+{
+    struct Case {
+        const char* name;
+        bool supported;
+        bool waiting;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"no-updates", false, false, {"Відкрити вікно Tavlin", "Налаштування…", "Вийти з Tavlin"}},
+        {"update-waiting", true, true, {"Відкрити вікно Tavlin", "Налаштування…", "Доступне оновлення…", "Вийти з Tavlin"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlPanelModel panel(engine(), preferences);
+        MenuBarPanelModel rows(engine(), {{}, {}, {}, {}, [&] { return c.supported; }, [&] { return c.waiting; }});
+        QQmlEngine qml;
+        Views::prepare(qml);
+        QQmlComponent component(&qml, QUrl(QStringLiteral("qrc:/qt/qml/Tavlin/Views/MenuBarPanel.qml")));
+        std::unique_ptr<QObject> root(component.createWithInitialProperties(
+            {{QStringLiteral("controlPanel"), QVariant::fromValue(&panel)}, {QStringLiteral("menuPanel"), QVariant::fromValue(&rows)}}));
+        auto* window = qobject_cast<QQuickWindow*>(root.get());
+        ASSERT_TRUE(window) << component.errorString().toStdString();
+        EXPECT_EQ(window->width(), 360);
+
+        std::vector<std::string> shown;
+        bool dot = false;
+        for (QQuickItem* item : window->findChildren<QQuickItem*>()) {
+            if (!item->isVisible() || !item->inherits("QQuickAbstractButton") || !item->property("shortcut").isValid())
+                continue;
+            shown.push_back(item->property("text").toString().toStdString());
+            dot = dot || item->property("badge").toBool();
+        }
+        EXPECT_EQ(shown, c.rows);
+        EXPECT_EQ(dot, c.waiting);
+        // Drawn only for a look by eye: Qt's scene graph keeps textures of a drawn window to the
+        // end of the process.
+        if (const QByteArray shots = qgetenv("TAVLIN_UI_SHOTS"); !shots.isEmpty()) {
+            window->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            window->grabWindow().save(QString::fromLocal8Bit(shots) + QStringLiteral("/panel-uk-%1.png").arg(QLatin1String(c.name)));
+        }
+    }
 }

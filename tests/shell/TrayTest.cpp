@@ -197,8 +197,11 @@ TEST(XEmbedTray, TheIconsClickOpensThePanelByIt)
 
     click(centre);
     ASSERT_TRUE(eventually([&] { return panelOf(desktop).has_value(); }));
-    QRect panel = panelOf(desktop)->geometry;
-    EXPECT_LE(panel.bottom(), icon->geometry.top()) << "above the icon of a tray at the bottom";
+    QRect panel;
+    EXPECT_TRUE(eventually([&] {
+        panel = panelOf(desktop).value_or(Desktop::Window{}).geometry;
+        return panel.bottom() <= icon->geometry.top() && panel.bottom() >= icon->geometry.top() - 8;
+    })) << "above the icon of a tray at the bottom: " << panel.top() << ".." << panel.bottom();
     EXPECT_EQ(panel.right(), 1279);
 
     // Escape closes it; so does the focus going elsewhere.

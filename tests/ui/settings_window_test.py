@@ -26,6 +26,16 @@ def switch_tab(d, program, window, index):
     return program.window(TABS[d.language][index])
 
 
+def focus(d, window):
+    """A click into the window's top left margin, where nothing reacts, gives it the keyboard."""
+    x, y, w, h = window.extents()
+    subprocess.run(["xdotool", "mousemove", str(x + 4), str(y + 4), "click", "1"], check=True, env=d.env)
+
+
+def key(d, keys):
+    subprocess.run(["xdotool", "key", keys], check=True, env=d.env)
+
+
 def settle_height(window):
     """The window's extents once its height stopped changing (tab switches animate)."""
     last = [None]
@@ -36,6 +46,19 @@ def settle_height(window):
         last[0] = now
         return now if same else None
     return wait(steady, what="the window's height to settle")
+
+
+def comes_up_still(d, window):
+    """Two looks 50 ms apart right after the window came up: the same size, the same picture."""
+    first = window.extents()
+    a = d.screenshot(os.path.join(d.home, "a.png"))
+    subprocess.run(["sleep", "0.05"])
+    b = d.screenshot(os.path.join(d.home, "b.png"))
+    assert window.extents() == first, (first, window.extents())
+    same = subprocess.run(["compare", "-metric", "AE", a, b, os.path.join(d.home, "diff.png")],
+                          capture_output=True, text=True)
+    assert same.stderr.strip() == "0", "the window changed after it came up: %s" % same.stderr
+    return first
 
 
 def general_pane(d, program, window):
@@ -107,6 +130,15 @@ def permissions_pane(d, program, window):
     window.has_text("Недоступно: встановіть Tavlin із пакета")
     window.absent("push button", "Увімкнути…")
     window.absent("label", "Служба Tavlin 1.x")
+    # The old service's files appear and go: the pane reads them again every 2 seconds.
+    legacy = os.path.join(d.root, "usr/local/libexec/app.tavlin.power")
+    os.makedirs(os.path.dirname(legacy))
+    open(legacy, "w").close()
+    window.find("label", "Служба Tavlin 1.x")
+    window.has_text("Треба видалити")
+    assert window.find("push button", "Видалити…").enabled
+    os.unlink(legacy)
+    window.absent("label", "Служба Tavlin 1.x")
     login = window.find("push button", "Увімкнути")
     window.has_text("Вимкнено")
     d.click(login)
@@ -136,6 +168,8 @@ def about_pane(d, program, window):
 def every_pane_in_ukrainian():
     with Desktop(language="uk", settings={"session.closedLid": False}) as d:
         program, window = open_settings(d)
+        x, y, width, height = comes_up_still(d, window)
+        assert width == 620 and height < 1024, (x, y, width, height)
         heights = {}
         for index, check in enumerate([general_pane, session_pane, battery_pane, permissions_pane, about_pane]):
             if index:
@@ -154,38 +188,55 @@ def every_pane_in_ukrainian():
         assert not window.find("check box", "Коли комп’ютер переходить на живлення від батареї").checked
         program.quit()
 
-        # A value changed in a pane is shown again after reopening.
-        d.write_settings({"session.length": 3600, "battery.displayBelow": 30})
-        program, window = open_settings(d)
+        # A value changed in a pane is shown again after reopening: Ctrl+, from the main window
+        # opens the settings window; the panel's battery notice opens it on Battery; Ctrl+, after
+        # closing it brings it back on the tab it showed last.
+        d.write_settings({"session.length": 3600, "battery.displayBelow": 30, "battery.stopBelow": 50})
+        program = d.launch()
+        main = program.window("Tavlin")
+        focus(d, main)
+        key(d, "ctrl+comma")
+        window = program.window("Загальні")
         window = switch_tab(d, program, window, 1)
         wait(lambda: d.shown(window.find("combo box", "Тривалість")) == "1 година", what="the stored length")
-        window = switch_tab(d, program, window, 2)
+        key(d, "ctrl+w")
+        wait(lambda: not program.all("frame", "Сеанс"), what="the window closed")
+
+        d.click(main.find("check box", "Не давати комп’ютеру заснути"))  # on battery at 41%: refused
+        d.click(main.find("push button", "Налаштування батареї"))
+        window = program.window("Батарея")
         assert d.shown(window.find("combo box", "Дозволяти екрану гаснути, коли заряд знизиться до")) == "30%"
+        assert d.shown(window.find("combo box", "Завершувати сеанс, коли заряд знизиться до")) == "50%"
+        key(d, "ctrl+w")
+        wait(lambda: not program.all("frame", "Батарея"), what="the window closed")
+        focus(d, main)
+        key(d, "ctrl+comma")
+        program.window("Батарея")
         program.quit()
 
 
-def english_texts_and_screenshots():
-    with Desktop(language="en") as d:
+def texts_and_screenshots(dark):
+    """Each pane in both languages, light or dark (the desktop's choice holds for one run)."""
+    with Desktop(language="en", dark=dark) as d:
         for language in ("en", "uk"):
-            for dark in (False, True):
-                d.language, d.dark = language, dark
-                program, window = open_settings(d)
+            d.language = language
+            program, window = open_settings(d)
+            if language == "en":
+                window.has_text("Interface language")
+                items = d.items(window.find("combo box", "Interface language"))
+                assert items == ["As in the system", None, "English", "Українська"], items
+            for index in range(5):
+                if index:
+                    window = switch_tab(d, program, window, index)
+                settle_height(window)
                 if language == "en":
-                    window.has_text("Interface language")
-                    items = d.items(window.find("combo box", "Interface language"))
-                    assert items == ["As in the system", None, "English", "Українська"], items
-                for index in range(5):
-                    if index:
-                        window = switch_tab(d, program, window, index)
-                    settle_height(window)
-                    if language == "en":
-                        expected = ["Appearance", "Duration", "End the session when the charge falls to",
-                                    "Tavlin service", "Version 2.0.0 (1)"][index]
-                        window.has_text(expected)
-                    if SHOTS:
-                        d.screenshot(os.path.join(SHOTS, "%d-%s-%s-%s.png" % (
-                            index, TABS["en"][index].lower(), language, "dark" if dark else "light")), window)
-                program.quit()
+                    expected = ["Appearance", "Duration", "End the session when the charge falls to",
+                                "Tavlin service", "Version 2.0.0 (1)"][index]
+                    window.has_text(expected)
+                if SHOTS:
+                    d.screenshot(os.path.join(SHOTS, "%d-%s-%s-%s.png" % (
+                        index, TABS["en"][index].lower(), language, "dark" if dark else "light")), window)
+            program.quit()
 
 
 def fits_a_small_screen_and_opens_at_its_final_height():
@@ -193,15 +244,7 @@ def fits_a_small_screen_and_opens_at_its_final_height():
     with Desktop(language="uk", screen="1024x480") as d:
         program = d.launch("--language-relaunch")
         window = program.window("Загальні", timeout=30)
-        # Two looks 50 ms apart right after the window came up: the same size, the same picture.
-        first = window.extents()
-        a = d.screenshot(os.path.join(d.home, "a.png"))
-        subprocess.run(["sleep", "0.05"])
-        b = d.screenshot(os.path.join(d.home, "b.png"))
-        assert window.extents() == first, (first, window.extents())
-        same = subprocess.run(["compare", "-metric", "AE", a, b, os.path.join(d.home, "diff.png")],
-                              capture_output=True, text=True)
-        assert same.stderr.strip() == "0", "the window changed after it came up: %s" % same.stderr
+        first = comes_up_still(d, window)
         x, y, width, height = first
         assert (width, height, y) == (620, 480, 0), first  # the screen's whole height, no more
 
@@ -216,6 +259,7 @@ def fits_a_small_screen_and_opens_at_its_final_height():
 if __name__ == "__main__":
     raise SystemExit(tavlin_ui.main({
         "every_pane_in_ukrainian": every_pane_in_ukrainian,
-        "english_texts_and_screenshots": english_texts_and_screenshots,
+        "both_languages_light": lambda: texts_and_screenshots(False),
+        "both_languages_dark": lambda: texts_and_screenshots(True),
         "fits_a_small_screen_and_opens_at_its_final_height": fits_a_small_screen_and_opens_at_its_final_height,
     }))

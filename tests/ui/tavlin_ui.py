@@ -18,8 +18,6 @@ import configparser
 import os
 import shutil
 import signal
-import socket
-import struct
 import subprocess
 import sys
 import tempfile
@@ -27,6 +25,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 STAND_INS = os.path.join(HERE, "..", "dbus", "inhibit_service.py")
+PORTAL = os.path.join(HERE, "portal_service.py")
 PYTHON = "/usr/bin/python3"  # the Debian interpreter, which has pyatspi and dbus
 DEFAULT_TIMEOUT = 10.0  # how long a condition may take to come true on a loaded 2-core machine
 
@@ -231,7 +230,7 @@ class Program(Node):
 
 class Desktop:
     def __init__(self, language="uk", settings=None, laptop=None, executable=None, dark=False, scale=1,
-                 screen="1280x1024"):
+                 inhibitors=True, screen=None):
         self.executable = executable or os.environ.get("TAVLIN_EXECUTABLE")
         if not self.executable:
             raise Failure("TAVLIN_EXECUTABLE is not set")
@@ -241,6 +240,7 @@ class Desktop:
         self.dark = dark
         self.scale = scale
         self.screen = screen
+        self.inhibitors = inhibitors
         self.processes = []
         self.programs = []
 
@@ -268,6 +268,26 @@ class Desktop:
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         return process.stdout.readline().strip()
 
+    def _display(self):
+        """Starts Xvfb on a free display and returns its name once a client can connect: on a
+        busy machine another test may take or drop the same display number in between."""
+        for _ in range(5):
+            read, write = os.pipe()
+            screen = self.screen or "%dx%d" % (1280 * self.scale, 1024 * self.scale)
+            # -noreset: a server that resets when its last client leaves refuses the next one for
+            # a moment, and a program started then fails to open its display.
+            xvfb = self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", screen + "x24", "-nolisten", "tcp",
+                                "-noreset", "-dpi", str(96 * self.scale)], pass_fds=(write,), stderr=subprocess.DEVNULL)
+            os.close(write)
+            with os.fdopen(read) as f:
+                number = f.readline().strip()
+            if number and subprocess.run(["xdotool", "getdisplaygeometry"], env=dict(self.env, DISPLAY=":" + number),
+                                         capture_output=True).returncode == 0:
+                return ":" + number
+            xvfb.kill()
+            xvfb.wait()
+        raise Failure("Xvfb did not start")
+
     def _start(self):
         self.home = tempfile.mkdtemp(prefix="tavlin-ui-")
         self.root = os.path.join(self.home, "root")
@@ -286,24 +306,16 @@ class Desktop:
             os.makedirs(env[d], mode=0o700)
         self.env = env
 
-        # Xvfb picks a free display itself and names it once it listens. -noreset: a server that
-        # resets when its last client leaves (xdotool, import) turns away a client connecting then.
-        read, write = os.pipe()
-        server = self._spawn(["Xvfb", "-displayfd", str(write), "-screen", "0", self.screen + "x24",
-                              "-nolisten", "tcp", "-noreset", "-dpi", str(96 * self.scale)],
-                             pass_fds=(write,), stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number:
-            raise Failure("Xvfb did not start")
-        wait(lambda: _serves(number, server), what="Xvfb to accept clients on :" + number)
-        env["DISPLAY"] = ":" + number
+        env["DISPLAY"] = self._display()
         env["DBUS_SESSION_BUS_ADDRESS"] = self._bus()
         env["DBUS_SYSTEM_BUS_ADDRESS"] = self._bus()
-        stand_ins = self._spawn([PYTHON, STAND_INS], stdout=subprocess.PIPE, text=True)
-        if stand_ins.stdout.readline().strip() != "ready":
-            raise Failure("the inhibitor stand-ins did not start")
+        services = [[PYTHON, PORTAL, "dark" if self.dark else "light", "no-animations"]]
+        if self.inhibitors:  # without them no lock can be taken and a start fails
+            services.append([PYTHON, STAND_INS])
+        for service in services:
+            started = self._spawn(service, stdout=subprocess.PIPE, text=True)
+            if started.stdout.readline().strip() != "ready":
+                raise Failure("%s did not start" % os.path.basename(service[1]))
 
         fixture_laptop(self.root, **self.laptop)
         self.write_settings(self.settings)
@@ -379,8 +391,6 @@ class Desktop:
             "LANGUAGE": self.language,
             "LC_ALL": {"uk": "uk_UA.UTF-8", "en": "en_US.UTF-8"}.get(self.language, "C.UTF-8"),
         })
-        if self.dark:
-            env["TAVLIN_COLOR_SCHEME"] = "dark"
         if self.scale != 1:
             env["QT_SCALE_FACTOR"] = str(self.scale)
         # In the sanitizer build the whole desktop stack runs in the process, and the software
@@ -409,9 +419,14 @@ class Desktop:
         """Performs a named accessible action ("Press", "Toggle", ...) as a screen reader does."""
         _act(node, (action.lower(),), strict=True)
 
+    def pixels(self, node):
+        """The object's extents in screen pixels: Qt reports them in device-independent pixels,
+        which differ when the program runs scaled."""
+        return tuple(int(round(v * self.scale)) for v in node.extents())
+
     def click(self, node):
         """A real pointer click in the middle of the object, through the X server."""
-        x, y, w, h = node.extents()
+        x, y, w, h = self.pixels(node)
         subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"],
                        check=True, env=self.env)
 
@@ -441,25 +456,10 @@ class Desktop:
         """Writes a PNG of the screen, or of the part that `node` covers."""
         args = ["/usr/bin/import", "-display", self.env["DISPLAY"], "-window", "root"]
         if node is not None:
-            x, y, w, h = node.extents()
+            x, y, w, h = self.pixels(node)
             args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
         subprocess.run(args + [path], check=True, env=self.env)
         return path
-
-
-def _serves(number, server):
-    """Whether the X server on display `number` is the one we started and accepts clients, on
-    both sockets a client may pick (abstract first, as libxcb does, then the file)."""
-    for path in ("\0/tmp/.X11-unix/X" + number, "/tmp/.X11-unix/X" + number):
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
-            try:
-                s.connect(path)
-                pid = struct.unpack("3i", s.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, struct.calcsize("3i")))[0]
-            except OSError:
-                return False
-            if pid != server.pid:
-                raise Failure("display :%s belongs to process %d" % (number, pid))
-    return True
 
 
 def _first_named(where, name):
@@ -488,19 +488,29 @@ def _act(node, preferred, strict=False):
 
 
 def main(tests):
-    """Runs the named test functions of a script; each gets nothing and raises on failure.
-    Usage from CTest: script.py [name ...]"""
+    """Runs the named test functions of a script (all without names), each in a child process
+    of its own: the accessibility library stays with the first bus it met. A test gets nothing
+    and raises on failure. Usage from CTest: script.py [name ...]"""
     chosen = sys.argv[1:] or list(tests)
     failed = 0
     for name in chosen:
         start = time.monotonic()
-        try:
-            tests[name]()
-        except Exception as error:
-            failed += 1
-            print("FAIL %s (%.1f s): %s: %s" % (name, time.monotonic() - start, type(error).__name__, error), flush=True)
-            import traceback
-            traceback.print_exc()
-        else:
-            print("ok   %s (%.1f s)" % (name, time.monotonic() - start), flush=True)
+        sys.stdout.flush()
+        pid = os.fork()
+        if pid == 0:
+            code = 0
+            try:
+                tests[name]()
+            except BaseException as error:
+                code = 1
+                print("FAIL %s: %s: %s" % (name, type(error).__name__, error), flush=True)
+                import traceback
+                traceback.print_exc()
+            sys.stdout.flush()
+            sys.stderr.flush()
+            os._exit(code)
+        _, status = os.waitpid(pid, 0)
+        ok = os.WIFEXITED(status) and os.WEXITSTATUS(status) == 0
+        failed += not ok
+        print("%s %s (%.1f s)" % ("ok  " if ok else "FAIL", name, time.monotonic() - start), flush=True)
     return 1 if failed else 0

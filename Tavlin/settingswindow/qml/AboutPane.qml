@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // What Tavlin is and which version runs, its updates, its maker, and the reset of all settings.
 SettingsPane {
@@ -12,19 +13,15 @@ SettingsPane {
             Layout.topMargin: 10
             Layout.bottomMargin: 10
             spacing: 14
-            Image {
-                source: "qrc:/qt/qml/Tavlin/Settings/tavlin.svg"
-                sourceSize: Qt.size(64, 64)
-                Layout.preferredWidth: 64
-                Layout.preferredHeight: 64
-            }
+            AppIcon { size: 64 }
             ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 3
-                Label { text: "Tavlin"; font.pointSize: Qt.application.font.pointSize * 1.6; font.weight: Font.DemiBold }
-                Label { text: about.version; opacity: 0.68 }
+                Label { text: "Tavlin"; font: Style.title2; color: Style.text }
+                Label { text: about.version; color: Style.secondary }
                 Label {
                     text: qsTranslate("Tavlin", "Дає MacBook працювати із закритою кришкою, навіть від батареї.")
+                    font: Style.callout
                     wrapMode: Text.Wrap
                     Layout.fillWidth: true
                 }
@@ -74,13 +71,13 @@ SettingsPane {
             Layout.topMargin: 7
             Layout.bottomMargin: 7
             spacing: 10
-            FormCaption {
+            Caption {
                 text: qsTranslate("Tavlin", "Параметри сеансу, батареї, вигляду й сповіщень повернуться до початкових. Дозволи macOS не зміняться.")
                 Layout.fillWidth: true
             }
             Button {
                 text: qsTranslate("Tavlin", "Скинути налаштування…")
-                palette.buttonText: "#d70015"
+                palette.buttonText: Style.red
                 onClicked: confirmReset.open()
             }
         }
@@ -94,16 +91,20 @@ SettingsPane {
         modal: true
         title: qsTranslate("Tavlin", "Скинути всі налаштування?")
         Label { text: qsTranslate("Tavlin", "Дозволи macOS не зміняться.") }
-        footer: DialogButtonBox {
+        // Cancel first, then the destructive choice, on every desktop.
+        footer: RowLayout {
+            spacing: 8
+            Item { Layout.fillWidth: true }
             Button {
                 text: qsTranslate("Tavlin", "Скасувати")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                onClicked: confirmReset.close()
             }
             Button {
                 text: qsTranslate("Tavlin", "Скинути")
-                palette.buttonText: "#d70015"
-                DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+                palette.buttonText: Style.red
                 onClicked: { about.reset(); confirmReset.close() }
+                Layout.rightMargin: 12
+                Layout.bottomMargin: 12
             }
         }
     }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // The battery thresholds, the overheat stop, and the power reading as the engine has it now.
 SettingsPane {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // One group of a settings form: an optional header above a rounded box of rows, and an optional
 // caption under it.
@@ -23,15 +24,15 @@ ColumnLayout {
         Layout.fillWidth: true
         implicitHeight: box.implicitHeight + 8
         radius: 8
-        color: Qt.alpha(palette.base, 0.55)
-        border.color: Qt.alpha(palette.windowText, 0.12)
+        color: Style.quinaryFill
+        border.color: Style.separator
         ColumnLayout {
             id: box
             anchors { left: parent.left; right: parent.right; top: parent.top; margins: 4; leftMargin: 12; rightMargin: 12 }
             spacing: 0
         }
     }
-    FormCaption {
+    Caption {
         visible: section.footer !== ""
         text: section.footer
         Layout.leftMargin: 4

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // The interface language, what happens at login and launch, how Tavlin shows itself, and which
 // notifications it sends.
@@ -19,7 +20,7 @@ SettingsPane {
             Layout.fillWidth: true
             Layout.bottomMargin: 7
             spacing: 10
-            FormCaption { text: general.relaunchCaption; Layout.fillWidth: true }
+            Caption { text: general.relaunchCaption; Layout.fillWidth: true }
             Button {
                 text: qsTranslate("Tavlin", "Перезапустити")
                 font.pointSize: Qt.application.font.pointSize * 0.9
@@ -32,19 +33,18 @@ SettingsPane {
         SwitchRow {
             title: qsTranslate("Tavlin", "Відкривати Tavlin під час входу в систему")
             checked: general.loginOn
-            onToggled: (on) => { general.loginOn = on; checked = Qt.binding(() => general.loginOn) }
+            onToggled: (on) => general.loginOn = on
         }
-        FormCaption {
+        Caption {
             visible: general.loginNeedsApproval
             text: qsTranslate("Tavlin", "Дозвольте це в системних параметрах, розділ «Автозапуск і розширення».")
             Layout.fillWidth: true
             Layout.bottomMargin: 7
         }
-        FormCaption {
+        Caption {
             visible: general.loginError !== ""
             text: general.loginError
-            color: "#d70015"
-            opacity: 1
+            color: Style.red
             Layout.fillWidth: true
             Layout.bottomMargin: 7
         }
@@ -91,7 +91,7 @@ SettingsPane {
             Layout.fillWidth: true
             Layout.bottomMargin: 7
             spacing: 10
-            FormCaption { text: qsTranslate("Tavlin", "Сповіщення від Tavlin вимкнено в macOS."); Layout.fillWidth: true }
+            Caption { text: qsTranslate("Tavlin", "Сповіщення від Tavlin вимкнено в macOS."); Layout.fillWidth: true }
             Button {
                 text: general.notificationAction
                 font.pointSize: Qt.application.font.pointSize * 0.9

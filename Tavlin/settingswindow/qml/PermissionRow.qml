@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // One permission: its badge, what it is for, its state, and the one action its state allows.
 // `row` is the model's {text, tone, action, prominent, enabled}.
@@ -18,20 +19,26 @@ RowLayout {
     Layout.bottomMargin: 10
     spacing: 12
 
-    Rectangle {
+    SymbolBadge {
         Layout.alignment: Qt.AlignTop
-        implicitWidth: 32
-        implicitHeight: 32
-        radius: 16
-        color: permission.granted ? "#28a745" : Qt.alpha(palette.windowText, 0.1)
+        symbol: permission.symbol
+        on: permission.granted
+        tint: Style.green
+        size: 32
     }
     ColumnLayout {
         Layout.fillWidth: true
         Layout.alignment: Qt.AlignTop
         spacing: 4
-        Label { text: permission.title; font.weight: Font.Medium; wrapMode: Text.Wrap; Layout.fillWidth: true }
-        FormCaption { text: permission.detail; Layout.fillWidth: true }
-        StateText { text: permission.row.text || ""; tone: permission.row.tone || "neutral"; Layout.topMargin: 2 }
+        Label {
+            text: permission.title
+            font: Qt.font({ family: Style.body.family, pointSize: Style.body.pointSize, weight: Font.Medium })
+            color: Style.text
+            wrapMode: Text.Wrap
+            Layout.fillWidth: true
+        }
+        Caption { text: permission.detail; Layout.fillWidth: true }
+        StateLabel { text: permission.row.text || ""; tone: permission.row.tone || "neutral"; Layout.topMargin: 2 }
     }
     Button {
         visible: (permission.row.action || "") !== ""

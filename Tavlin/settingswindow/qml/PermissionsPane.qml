@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // Everything Tavlin asks of the system, each with the action its state allows, and the manual
 // way back to normal sleep.
 SettingsPane {
     tab: 3
-    FormCaption {
+    Caption {
         text: qsTranslate("Tavlin", "Тут зібрано все, що Tavlin просить у macOS. Кожен дозвіл можна змінити будь-коли.")
         Layout.fillWidth: true
     }
@@ -64,7 +65,7 @@ SettingsPane {
                 Layout.alignment: Qt.AlignTop
                 spacing: 4
                 Label { text: permissions.restoreStatus; wrapMode: Text.Wrap; Layout.fillWidth: true }
-                FormCaption {
+                Caption {
                     text: qsTranslate("Tavlin", "Якщо служба не відповідає, а сон лишився вимкненим, Tavlin виконає «pmset -a disablesleep 0» від імені адміністратора.")
                     Layout.fillWidth: true
                 }
@@ -77,11 +78,10 @@ SettingsPane {
             }
         }
     }
-    FormCaption {
+    Caption {
         visible: permissions.message !== ""
         text: permissions.message
-        color: "#d70015"
-        opacity: 1
+        color: Style.red
         Layout.fillWidth: true
     }
 }

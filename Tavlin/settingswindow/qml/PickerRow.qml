@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // A pop-up picker with a two-line label. `items` holds {text, separator}; a separator is a line
 // between choices that cannot be picked.
@@ -21,7 +22,7 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 1
         Label { text: row.title; wrapMode: Text.Wrap; Layout.fillWidth: true }
-        FormCaption { visible: row.caption !== ""; text: row.caption; Layout.fillWidth: true }
+        Caption { visible: row.caption !== ""; text: row.caption; Layout.fillWidth: true }
     }
     ComboBox {
         id: combo
@@ -63,7 +64,7 @@ RowLayout {
                 x: 8
                 width: parent.width - 16
                 height: 1
-                color: Qt.alpha(palette.windowText, 0.2)
+                color: Style.separator
             }
         }
     }

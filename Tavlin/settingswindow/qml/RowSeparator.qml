@@ -1,9 +1,10 @@
 import QtQuick
 import QtQuick.Layouts
+import Tavlin.Views
 
 // The thin line between two rows of a section.
 Rectangle {
     Layout.fillWidth: true
     implicitHeight: 1
-    color: Qt.alpha(palette.windowText, 0.1)
+    color: Style.separator
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // How a session runs. Every control writes its setting at once.
 SettingsPane {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Tavlin.Views
 
 // A settings pane: its sections in a column, padded. It reports the height it needs to show
 // all of them, so that the window can fit it.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 import QtQuick.Window
 
 // The settings window: a toolbar of five tabs over the pane of the selected one. Its height is
@@ -18,7 +19,7 @@ ApplicationWindow {
     onActiveChanged: if (active) settingsWindow.activated()
 
     Shortcut {
-        sequence: StandardKey.Close
+        sequences: [StandardKey.Close]
         onActivated: window.close()
     }
 
@@ -32,31 +33,54 @@ ApplicationWindow {
             background: Item {}
             Repeater {
                 model: [
-                    { title: qsTranslate("Tavlin", "Загальні"), icon: "preferences-system" },
-                    { title: qsTranslate("Tavlin", "Сеанс"), icon: "computer-laptop" },
-                    { title: qsTranslate("Tavlin", "Батарея"), icon: "battery-good" },
-                    { title: qsTranslate("Tavlin", "Дозволи"), icon: "security-high" },
-                    { title: qsTranslate("Tavlin", "Про програму"), icon: "help-about" }
+                    { title: qsTranslate("Tavlin", "Загальні"), symbol: "gearshape" },
+                    { title: qsTranslate("Tavlin", "Сеанс"), symbol: "laptopcomputer" },
+                    { title: qsTranslate("Tavlin", "Батарея"), symbol: "battery.75percent" },
+                    { title: qsTranslate("Tavlin", "Дозволи"), symbol: "lock.shield" },
+                    { title: qsTranslate("Tavlin", "Про програму"), symbol: "info.circle" }
                 ]
                 TabButton {
+                    id: tab
                     required property var modelData
+                    required property int index
                     text: modelData.title
-                    icon.name: modelData.icon
-                    display: AbstractButton.TextUnderIcon
-                    width: implicitWidth + 16
+                    width: Math.max(72, implicitWidth)
+                    contentItem: Column {
+                        spacing: 2
+                        SymbolImage {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            width: 22
+                            height: 22
+                            symbol: tab.modelData.symbol
+                            color: tab.checked ? Style.accent : Style.secondary
+                            Accessible.ignored: true
+                        }
+                        Label {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: tab.text
+                            font: Style.caption
+                            color: tab.checked ? Style.accent : Style.text
+                            Accessible.ignored: true
+                        }
+                    }
+                    background: Rectangle {
+                        radius: 6
+                        color: tab.checked ? Style.quaternaryFill : "transparent"
+                    }
                 }
             }
         }
     }
 
-    StackLayout {
+    // Every pane keeps the window's width while hidden, so that it measures itself as it will
+    // be shown, and the window can take its height at once when its tab is chosen.
+    Item {
         anchors.fill: parent
-        currentIndex: settingsWindow.tab
-        GeneralPane {}
-        SessionPane {}
-        BatteryPane {}
-        PermissionsPane {}
-        AboutPane {}
+        GeneralPane { width: parent.width; visible: settingsWindow.tab === 0 }
+        SessionPane { width: parent.width; visible: settingsWindow.tab === 1 }
+        BatteryPane { width: parent.width; visible: settingsWindow.tab === 2 }
+        PermissionsPane { width: parent.width; visible: settingsWindow.tab === 3 }
+        AboutPane { width: parent.width; visible: settingsWindow.tab === 4 }
     }
     // The Permissions pane reads the system again while it is in sight.
     Binding { target: permissions; property: "visible"; value: window.visible && settingsWindow.tab === 3 }

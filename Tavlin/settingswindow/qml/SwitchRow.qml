@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // A switch with a two-line label: its title and, under it, a caption.
 RowLayout {
@@ -19,12 +20,13 @@ RowLayout {
         Layout.fillWidth: true
         spacing: 1
         Label { text: row.title; wrapMode: Text.Wrap; Layout.fillWidth: true }
-        FormCaption { visible: row.caption !== ""; text: row.caption; Layout.fillWidth: true }
+        Caption { visible: row.caption !== ""; text: row.caption; Layout.fillWidth: true }
     }
-    Switch {
+    SessionSwitch {
         Accessible.name: row.title
-        checked: row.checked
-        onToggled: row.toggled(checked)
+        Accessible.description: row.caption
+        isOn: row.checked
+        onFlipped: (wanted) => row.toggled(wanted)
         Layout.alignment: Qt.AlignVCenter
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // A read-only row: a label on the left, its value on the right.
 RowLayout {
@@ -10,5 +11,5 @@ RowLayout {
     Layout.topMargin: 7
     Layout.bottomMargin: 7
     Label { text: parent.label; Layout.fillWidth: true }
-    Label { text: parent.value; opacity: 0.68 }
+    Label { text: parent.value; color: Style.secondary }
 }

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Controls
+import Tavlin.Views
+
+// The pop-up of session lengths at its natural size, a separator after the first item (no limit).
+ComboBox {
+    id: picker
+    property var titles: []
+    property int index: 0
+    signal picked(int index)
+
+    model: titles
+    currentIndex: index
+    implicitContentWidthPolicy: ComboBox.WidestText
+    font: Style.body
+    onActivated: (i) => { picker.picked(i); currentIndex = Qt.binding(() => picker.index) }
+
+    delegate: Column {
+        width: picker.popup.width - picker.popup.leftPadding - picker.popup.rightPadding
+        required property int index
+        required property string modelData
+        MenuItem {
+            width: parent.width
+            text: parent.modelData
+            font: picker.font
+            highlighted: picker.highlightedIndex === parent.index
+            checkable: true
+            checked: picker.currentIndex === parent.index
+            onClicked: { picker.popup.close(); picker.activated(parent.index) }
+        }
+        MenuSeparator {
+            visible: parent.index === 0
+            width: parent.width
+        }
+    }
+}
