@@ -137,9 +137,10 @@ in_session() {
         setpriv --reuid="$user" --regid="$user" --init-groups -- $(session_env "$user") "$@"
 }
 # Gives USER's session a display (Xvfb) and a session bus, as a desktop login would.
+# -noreset: a server that resets when its last client leaves turns away one that connects then.
 session_desktop() {
     local user=$1
-    in_session "$user" sh -c 'Xvfb :9 -nolisten tcp >/dev/null 2>&1 &
+    in_session "$user" sh -c 'Xvfb :9 -nolisten tcp -noreset >/dev/null 2>&1 &
         dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --fork --nopidfile >/dev/null' ||
         fail "no session bus for $user"
     wait_for 10 in_box test -S /tmp/.X11-unix/X9 || fail "no display for $user"

@@ -30,7 +30,9 @@ bool eventually(const std::function<bool()>& condition, int ms)
 
 Desktop::Desktop()
 {
-    // Xvfb tells its display number on a descriptor of ours once it accepts clients.
+    // Xvfb tells its display number on a descriptor of ours once it accepts clients. Without
+    // -noreset it resets whenever its last client leaves (a one-shot xdotool, xprop), and a
+    // client connecting during that reset is turned away ("could not connect to display").
     int pipe[2];
     if (::pipe(pipe) != 0)
         return;
@@ -39,7 +41,7 @@ Desktop::Desktop()
     server_->setChildProcessModifier([write = pipe[1]] { ::fcntl(write, F_SETFD, 0); });
     server_->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QString::number(pipe[1]),
                                             QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                                            QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
     ::close(pipe[1]);
     QByteArray number;
     char c = 0;
@@ -220,7 +222,9 @@ void Desktop::closeWindow(const QString& id) const
     message.data.data32[0] = atom("WM_DELETE_WINDOW");
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    xcb_flush(c);
+    // A round trip before leaving: a server that sees the hang-up first drops the requests it
+    // has not read yet, and the close would be lost.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     xcb_disconnect(c);
 }
 

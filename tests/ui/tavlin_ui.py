@@ -332,6 +332,9 @@ class Desktop:
         if pyatspi is None:
             import pyatspi as imported
             pyatspi = imported
+            # A call into the program gets a reply within 0.8 s by default, which a loaded 2-core
+            # machine (or the sanitizer build) misses; a slow reply is no fault of the program.
+            pyatspi.setTimeout(int(DEFAULT_TIMEOUT * 1000), 60000)
 
     def _stop(self):
         for program in self.programs:
