@@ -8,6 +8,8 @@
 
 namespace tavlin {
 
+class PortalSettings;
+
 // Whether the desktop asks for reduced motion, as the settings portal tells it: GNOME's
 // enable-animations off, or KDE's animation factor 0. Without a portal, motion stays on.
 class ReducedMotion final : public QObject {
@@ -27,14 +29,10 @@ public:
 signals:
     void changed();
 
-private slots:
-    void settingChanged(const QString& space, const QString& key, const QDBusVariant& value);
-
 private:
-    void read(const QString& space, const QString& key, bool readOne);
     void take(const QString& space, const QString& key, const QVariant& value);
 
-    QDBusConnection session_;
+    PortalSettings* portal_;
     std::optional<bool> animations_;
     std::optional<double> factor_;
 };

@@ -1,10 +1,8 @@
 #include "Looks.h"
 
+#include "PortalSettings.h"
+
 #include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QJSEngine>
 #include <QQuickStyle>
@@ -13,20 +11,9 @@ namespace tavlin {
 
 namespace {
 
-const QString portalService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString portalPath = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString settingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString appearance = QStringLiteral("org.freedesktop.appearance");
 const QString gnomeInterface = QStringLiteral("org.gnome.desktop.interface");
 const QString kdeGeneral = QStringLiteral("org.kde.kdeglobals.KDE");
-
-// The portal wraps values in one or two variants.
-QVariant unwrap(QVariant value)
-{
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
 
 } // namespace
 
@@ -50,29 +37,11 @@ void Looks::apply()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.connect(portalService, portalPath, settingsInterface, QStringLiteral("SettingChanged"), this,
-                SLOT(settingChanged(QString, QString, QDBusVariant)));
-    read(appearance, QStringLiteral("color-scheme"));
-    read(gnomeInterface, QStringLiteral("enable-animations"));
-    read(kdeGeneral, QStringLiteral("AnimationDurationFactor"));
-}
-
-void Looks::read(const QString& group, const QString& key)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(portalService, portalPath, settingsInterface, QStringLiteral("Read"));
-    call << group << key;
-    auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, group, key] {
-        watcher->deleteLater();
-        const QDBusPendingReply<QDBusVariant> reply = *watcher;
-        if (!reply.isError())
-            take(group, key, unwrap(QVariant::fromValue(reply.value())));
-    });
-}
-
-void Looks::settingChanged(const QString& group, const QString& key, const QDBusVariant& value)
-{
-    take(group, key, unwrap(value.variant()));
+    auto* portal = new PortalSettings(bus, this);
+    connect(portal, &PortalSettings::setting, this, &Looks::take);
+    portal->start({{appearance, QStringLiteral("color-scheme")},
+                   {gnomeInterface, QStringLiteral("enable-animations")},
+                   {kdeGeneral, QStringLiteral("AnimationDurationFactor")}});
 }
 
 void Looks::take(const QString& group, const QString& key, const QVariant& value)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QDBusVariant>
 #include <QPalette>
 #include <QtQml/qqmlregistration.h>
 
@@ -39,12 +38,8 @@ signals:
     void reduceMotionChanged();
     void prefersDarkChanged();
 
-private slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-
 private:
     Looks() = default;
-    void read(const QString& group, const QString& key);
     void take(const QString& group, const QString& key, const QVariant& value);
     void setDark(bool dark);
 
