@@ -6,8 +6,6 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <functional>
 
@@ -17,19 +15,6 @@ namespace tavlin::testing {
 namespace standIn {
 
 inline const QString python = QStringLiteral("/usr/bin/python3");
-
-inline bool eventually(const std::function<bool()>& condition, int ms = 10000)
-{
-    QElapsedTimer watchdog;
-    watchdog.start();
-    while (!condition()) {
-        if (watchdog.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 inline QDBusMessage mock(QDBusConnection bus, const QString& service, const QString& path, const QString& method,
                          const QVariantList& arguments)

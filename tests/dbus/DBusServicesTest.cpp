@@ -11,12 +11,11 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 using namespace tavlin;
+using tavlin::testing::eventually;
 using tavlin::testing::PrivateBuses;
 
 namespace {
@@ -79,19 +78,6 @@ std::vector<SessionLock> sessionLocks(QDBusConnection bus)
     }
     list.endArray();
     return locks;
-}
-
-bool eventually(const std::function<bool()>& condition)
-{
-    QElapsedTimer watchdog;
-    watchdog.start();
-    while (!condition()) {
-        if (watchdog.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 class DBusServices : public ::testing::Test {

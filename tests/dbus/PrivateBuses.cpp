@@ -108,4 +108,17 @@ bool PrivateBuses::stopService(const QString& busName, bool onSystemBus)
     return false;
 }
 
+bool eventually(const std::function<bool()>& condition, int ms)
+{
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (!condition()) {
+        if (watchdog.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 } // namespace tavlin::testing

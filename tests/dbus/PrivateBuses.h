@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,5 +44,9 @@ private:
     QString prefix_;
     QStringList names_;
 };
+
+// Waits, running the loop, until `condition` holds: answers over the buses, and a window's frame
+// requests, take a few real milliseconds to come. False after `ms` milliseconds.
+bool eventually(const std::function<bool()>& condition, int ms = 10000);
 
 } // namespace tavlin::testing

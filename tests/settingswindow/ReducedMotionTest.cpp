@@ -4,29 +4,16 @@
 
 #include <QCoreApplication>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 using namespace tavlin;
+using tavlin::testing::eventually;
 using tavlin::testing::PrivateBuses;
 
 namespace {
-
-bool eventually(const std::function<bool()>& condition)
-{
-    QElapsedTimer watchdog;
-    watchdog.start();
-    while (!condition()) {
-        if (watchdog.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // Lets every answer the portal owes arrive.
 void settle(PrivateBuses& buses)

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "PrivateBuses.h"
 
 #include "AboutPaneModel.h"
 #include "BatteryPaneModel.h"
@@ -9,8 +10,6 @@
 #include "SettingsWindowView.h"
 
 #include <QDBusConnection>
-#include <QElapsedTimer>
-#include <QThread>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QScreen>
@@ -20,21 +19,6 @@ using namespace tavlin;
 using namespace tavlin::testing;
 
 namespace {
-
-// Waits, running the loop, until `condition` holds: the window lays itself out on its own frame
-// requests, which take a few real milliseconds to come. False after 10 s.
-bool eventually(const std::function<bool()>& condition)
-{
-    QElapsedTimer watchdog;
-    watchdog.start();
-    while (!condition()) {
-        if (watchdog.elapsed() > 10000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // The shown item whose text is `text`, below `item`.
 QQuickItem* shownText(QQuickItem* item, const QString& text)

@@ -4,7 +4,6 @@
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <xcb/xcb.h>
 
@@ -14,19 +13,6 @@
 #include <unistd.h>
 
 namespace tavlin::testing {
-
-bool eventually(const std::function<bool()>& condition, int ms)
-{
-    QElapsedTimer watchdog;
-    watchdog.start();
-    while (!condition()) {
-        if (watchdog.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
-}
 
 Desktop::Desktop()
 {

@@ -2,7 +2,6 @@
 
 #include "PrivateBuses.h"
 
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QRect>
 #include <QStringList>
@@ -62,8 +61,5 @@ private:
     QString display_;
     std::vector<std::unique_ptr<QProcess>> launched_;
 };
-
-// Waits for `condition`, turning the event loop, for at most `ms` milliseconds.
-bool eventually(const std::function<bool()>& condition, int ms = 10000);
 
 } // namespace tavlin::testing
