@@ -1,4 +1,4 @@
-#include "DaemonHarness.h"
+#include "DaemonTest.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +16,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class DaemonProcess : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "the daemon runs as root and the probes as other users";
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cerr << "daemon output:\n" << daemon.log() << std::endl;
-    }
-
-    Probe probe(uid_t uid = consoleUid) { return Probe(daemon.probeExecutable(), daemon.socket(), uid); }
-
-    DaemonHarness daemon;
-};
+class DaemonProcess : public DaemonTest {};
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // The real daemon against clients that pipeline, close early, flood or go silent, and against
 // a system that fails halfway.
 
-#include "DaemonHarness.h"
+#include "DaemonTest.h"
 
 #include "ipc/SystemPower.h"
 
@@ -37,23 +37,8 @@ std::string masksBelow(const FixtureRoot& root)
     return masked;
 }
 
-class HostileClient : public ::testing::Test {
+class HostileClient : public DaemonTest {
 protected:
-    void SetUp() override
-    {
-        if (geteuid() != 0)
-            GTEST_SKIP() << "the daemon runs as root and the probes as other users";
-    }
-    void TearDown() override
-    {
-        if (HasFailure())
-            std::cerr << "daemon output:\n" << daemon.log() << std::endl;
-    }
-
-    Probe probe(const std::vector<std::string>& extra = {})
-    {
-        return Probe(daemon.probeExecutable(), daemon.socket(), consoleUid, extra);
-    }
     std::string runtimeMasks() { return masksBelow(daemon.root()); }
     // Alive and answering: a fresh client is served.
     void expectServing()
@@ -63,8 +48,6 @@ protected:
         EXPECT_EQ(check.ask("ready"), "reply 1");
         EXPECT_TRUE(daemon.running());
     }
-
-    DaemonHarness daemon;
 };
 
 unsigned long long signalSet(pid_t pid, const std::string& key)
