@@ -1,3 +1,4 @@
+#include "AwaitTask.h"
 #include "ScriptDir.h"
 
 #include "../daemon/FixtureRoot.h"
@@ -21,47 +22,11 @@
 #include <unistd.h>
 
 using namespace tavlin;
+using tavlin::testing::await;
 using tavlin::testing::FixtureRoot;
 using tavlin::testing::ScriptDir;
 
 namespace {
-
-template<typename T>
-QCoro::Task<> keep(QCoro::Task<T> task, std::optional<T>& result)
-{
-    result = co_await task;
-}
-
-// Waits for a task while the main loop runs.
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto waiter = keep(std::move(task), result);
-    QElapsedTimer watchdog;
-    watchdog.start();
-    while (!result && watchdog.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(result.has_value()) << "the task did not finish";
-    return result.value_or(T{});
-}
-
-QCoro::Task<> keep(QCoro::Task<> task, bool& done)
-{
-    co_await task;
-    done = true;
-}
-
-void await(QCoro::Task<> task)
-{
-    bool done = false;
-    auto waiter = keep(std::move(task), done);
-    QElapsedTimer watchdog;
-    watchdog.start();
-    while (!done && watchdog.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_TRUE(done) << "the task did not finish";
-}
 
 // Stand-ins: systemctl answers is-enabled from a file; pkexec records its arguments, runs
 // the command when told to succeed, and otherwise exits with the status and text it is given.

@@ -1,6 +1,7 @@
 // The command line's session object and the readers of who else keeps the machine awake, on
 // private buses: the engine over stand-ins in virtual time, dbusmock's logind, fixture unit trees.
 
+#include "AwaitTask.h"
 #include "EngineFixture.h"
 #include "PrivateBuses.h"
 #include "TempDir.h"
@@ -49,21 +50,6 @@ QDBusUnixFileDescriptor inhibit(QDBusConnection bus, const QString& what, const 
     call << what << who << why << mode;
     const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call);
     return reply.isValid() ? reply.value() : QDBusUnixFileDescriptor();
-}
-
-template<typename T>
-QCoro::Task<> keep(QCoro::Task<T> task, std::optional<T>& result)
-{
-    result = co_await task;
-}
-
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    std::optional<T> result;
-    auto waiter = keep(std::move(task), result);
-    EXPECT_TRUE(until([&] { return result.has_value(); })) << "the task did not finish";
-    return result.value_or(T{});
 }
 
 void link(const QString& root, const QString& directory, const QString& unit, const QString& target)
