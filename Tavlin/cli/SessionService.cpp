@@ -97,7 +97,7 @@ SessionService::SessionService(QDBusConnection connection, QString path, Parts p
 
 SessionService::~SessionService()
 {
-    *alive_ = false;
+    lifetime_.end();
     if (registered_)
         connection_.unregisterObject(path_);
 }
@@ -136,12 +136,12 @@ QString SessionService::noticeText() const
 QCoro::Task<> SessionService::startThenReply(std::optional<std::optional<Date>> endingAt, QDBusMessage message,
                                             int lidStatus, bool hold)
 {
-    const auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const QString caller = message.service();
     // One start at a time: a second caller waits for the first one's start and joins it.
     while (starting_) {
         co_await qCoro(this, &SessionService::startSettled);
-        if (!*alive)
+        if (!alive)
             co_return;
     }
     if (engine_->isActive()) {
@@ -152,7 +152,7 @@ QCoro::Task<> SessionService::startThenReply(std::optional<std::optional<Date>> 
     }
     starting_ = true;
     co_await engine_->start(endingAt);
-    if (!*alive)
+    if (!alive)
         co_return;
     starting_ = false;
     emit startSettled();
@@ -228,10 +228,10 @@ void SessionService::stop(const QDBusMessage& message)
 
 QCoro::Task<> SessionService::stopThenReply(QDBusMessage message)
 {
-    const auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     if (engine_->isActive())
         co_await engine_->stop(StopReason::manual);
-    if (!*alive)
+    if (!alive)
         co_return;
     reply(message, ExitStatus::active, {});
 }
@@ -244,9 +244,9 @@ void SessionService::status(const QDBusMessage& message)
 
 QCoro::Task<> SessionService::statusReply(QDBusMessage message)
 {
-    const auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const SleepHolders::Report report = co_await parts_.holders().read(engine_->lidInUse());
-    if (!*alive)
+    if (!alive)
         co_return;
     const QString problem = panel_->hasNotice() ? panel_->noticeTitle() : QString();
     const QString line = statusLine(*engine_, *preferences_, problem, SleepHolders::names(report));

@@ -3,6 +3,7 @@
 #include "Preferences.h"
 #include "SessionController.h"
 #include "power/SleepHolders.h"
+#include "support/Lifetime.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -100,7 +101,7 @@ private:
     QSet<QString> holders_;
     QDBusServiceWatcher* watcher_ = nullptr;
     std::optional<Date> heldSession_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

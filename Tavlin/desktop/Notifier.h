@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desktop/Notifications.h"
+#include "support/Lifetime.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -54,7 +55,7 @@ private:
     QDBusServiceWatcher* watcher_ = nullptr;
     bool asking_ = false; // one question to the server at a time
     bool askAgain_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

@@ -82,11 +82,13 @@ QCoro::Task<SleepHolders::Report> SleepHolders::read(bool oursAtRuntime) const
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors"));
+    // What the answer is sorted by, kept here: the reader may be gone when it comes.
+    const SleepHolders self = *this;
     QDBusPendingReply<QList<Inhibitor>> reply = system_.asyncCall(call, logindTimeout);
     co_await reply;
     if (reply.isValid()) {
         const QList<Inhibitor> all = reply.value();
-        report.inhibitors = holding(std::vector<Inhibitor>(all.begin(), all.end()));
+        report.inhibitors = self.holding(std::vector<Inhibitor>(all.begin(), all.end()));
     }
     co_return report;
 }

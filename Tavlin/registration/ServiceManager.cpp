@@ -67,7 +67,10 @@ ServiceManager::ServiceManager(Environment environment, AdminRunner& admin, QObj
 
 ServiceManager::~ServiceManager()
 {
-    *alive_ = false;
+    lifetime_.end();
+    // Reloads that joined a read end with it (they find us gone), rather than wait forever.
+    for (const auto& waiter : std::exchange(waiters_, {}))
+        waiter->finish(false);
 }
 
 QString ServiceManager::path(const QString& absolute) const
@@ -210,9 +213,9 @@ QCoro::Task<std::optional<QString>> ServiceManager::askSystemctl()
 
 QCoro::Task<std::optional<QString>> ServiceManager::unitFileState()
 {
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const std::optional<QString> fromManager = co_await askManager();
-    if (fromManager || alive.expired())
+    if (fromManager || !alive)
         co_return fromManager;
     // The manager cannot be reached (no systemd, or no system bus): ask the tool instead.
     const std::optional<QString> fromTool = co_await askSystemctl();
@@ -226,7 +229,7 @@ void ServiceManager::refresh()
 
 QCoro::Task<> ServiceManager::reload()
 {
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     if (reading_) {
         // Join the read in flight rather than start another.
         auto waiter = std::make_shared<Once<bool>>();
@@ -237,7 +240,7 @@ QCoro::Task<> ServiceManager::reload()
     }
     reading_ = true;
     const std::optional<QString> answer = co_await unitFileState();
-    if (alive.expired())
+    if (!alive)
         co_return;
     reading_ = false;
     // No answer at all: the state cannot be told, so it is the last one seen.
@@ -257,7 +260,10 @@ QCoro::Task<> ServiceManager::reload()
 
 QCoro::Task<std::optional<ServiceFailure>> ServiceManager::enable()
 {
+    const Lifetime::Token alive = lifetime_.token();
     co_await reload();
+    if (!alive)
+        co_return ServiceFailure::cancelled();
     if (legacyInstalled_)
         co_return ServiceFailure::legacyService();
     switch (state_) {
@@ -273,21 +279,26 @@ QCoro::Task<std::optional<ServiceFailure>> ServiceManager::enable()
         break;
     }
     const auto failure = co_await admin_.run(AdminAction::enableService);
-    co_await reload();
+    if (alive)
+        co_await reload();
     co_return failure;
 }
 
 QCoro::Task<std::optional<ServiceFailure>> ServiceManager::disable()
 {
+    const Lifetime::Token alive = lifetime_.token();
     const auto failure = co_await admin_.run(AdminAction::disableService);
-    co_await reload();
+    if (alive)
+        co_await reload();
     co_return failure;
 }
 
 QCoro::Task<std::optional<ServiceFailure>> ServiceManager::removeLegacy()
 {
+    const Lifetime::Token alive = lifetime_.token();
     const auto failure = co_await admin_.run(AdminAction::removeLegacyService);
-    co_await reload();
+    if (alive)
+        co_await reload();
     co_return failure;
 }
 

@@ -3,6 +3,7 @@
 #include "registration/AdminScript.h"
 #include "registration/ServiceControl.h"
 #include "support/Await.h"
+#include "support/Lifetime.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -84,7 +85,7 @@ private:
     std::function<void()> opener_;
     bool reading_ = false;                              // one read in flight at most
     std::vector<std::shared_ptr<Once<bool>>> waiters_;  // reloads that wait for that read
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <utility>
 
 namespace tavlin {
 
@@ -34,13 +33,13 @@ public:
     // Called first in the owner's destructor, so that nothing the destructor sets off finds it.
     void end() { *alive_ = false; }
 
-    // `work`, run only while the owner lives.
+    // `work` (without arguments), run only while the owner lives.
     template<typename Work>
     auto guard(Work work) const
     {
-        return [token = token(), work = std::move(work)](auto&&... arguments) {
+        return [token = token(), work = std::move(work)] {
             if (token)
-                work(std::forward<decltype(arguments)>(arguments)...);
+                work();
         };
     }
 
