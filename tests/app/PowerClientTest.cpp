@@ -121,6 +121,19 @@ TEST_F(PowerClientStandIn, SlowReplyAnswersOnceAndTheTimeOutFindsNothing)
     EXPECT_TRUE(client.connected()) << "kept open while holding";
 }
 
+TEST_F(PowerClientStandIn, AClientGoneWhileARequestWaitsAnswersItWithoutTouchingTheClient)
+{
+    auto doomed = std::make_unique<PowerClient>(daemon.path(), clock, getuid());
+    Call call;
+    ask(*doomed, true, call);
+    ASSERT_TRUE(waitUntil([&] { return daemon.requests.size() == 1; }));
+    doomed.reset(); // its end fails the waiting request, which resumes a turn later
+    ASSERT_TRUE(waitUntil([&] { return call.answers == 1; }));
+    EXPECT_EQ(call.result, false);
+    clock.advance(6);
+    EXPECT_EQ(call.answers, 1) << "the time-out finds nothing";
+}
+
 TEST_F(PowerClientStandIn, NoReplyTimesOutAndClosesTheConnection)
 {
     Call call;

@@ -268,6 +268,51 @@ TEST(ServiceManager, Enable)
     }
 }
 
+namespace {
+
+// An administrator prompt that stays open until the test answers it.
+class WaitingAdmin final : public AdminRunner {
+public:
+    std::shared_ptr<Once<bool>> prompt;
+    QCoro::Task<std::optional<ServiceFailure>> run(AdminAction) override
+    {
+        prompt = std::make_shared<Once<bool>>();
+        Once<bool>::Awaiter answered{prompt};
+        co_await answered;
+        co_return std::nullopt;
+    }
+};
+
+bool until(const std::function<bool()>& condition)
+{
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (!condition() && watchdog.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return condition();
+}
+
+} // namespace
+
+TEST(ServiceManager, AManagerGoneDuringThePasswordPromptIsNotResumedInto)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a registrable copy carries root-owned units";
+    Tools tools;
+    tools.carryUnits();
+    tools.state("disabled");
+    WaitingAdmin admin;
+    auto manager = std::make_unique<ServiceManager>(tools.environment(), admin);
+    await(manager->reload());
+    ASSERT_EQ(manager->state(), ServiceControl::State::notRegistered);
+    std::optional<std::optional<ServiceFailure>> result;
+    auto enabling = tavlin::testing::detail::keep(manager->enable(), result);
+    ASSERT_TRUE(until([&] { return admin.prompt != nullptr; }));
+    manager.reset();
+    admin.prompt->finish(true);
+    EXPECT_TRUE(until([&] { return result.has_value(); })) << "the task ends";
+}
+
 TEST(AdminScript, Outcomes)
 {
     Translations::install("uk");
