@@ -57,6 +57,7 @@ ServiceManager& Shared::serviceManager()
             : QFileInfo(QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE)).absolutePath().section(QLatin1Char('/'), 0, -2);
         env.root = QString::fromStdString(systemRoot()); // where the old service's files are looked for
         env.installed = installation.installed();
+        env.watchUnits = true;
         return new ServiceManager(env, adminScript());
     }();
     return *manager;

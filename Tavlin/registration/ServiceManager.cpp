@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QProcess>
 #include <QTimer>
 
@@ -62,7 +63,31 @@ QString program(QString value)
 ServiceManager::ServiceManager(Environment environment, AdminRunner& admin, QObject* parent)
     : QObject(parent), env_(std::move(environment)), admin_(admin)
 {
+    if (env_.watchUnits) {
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+            stale_ = true;
+            watchDirectories(); // a directory may have appeared
+            refresh();
+        });
+        watchDirectories();
+    }
     refresh();
+}
+
+void ServiceManager::watchDirectories()
+{
+    // Where enabling links the socket, where our units and the old service's files live.
+    const QString directories[] = {QStringLiteral("/etc/systemd/system"),
+                                   QStringLiteral("/etc/systemd/system/sockets.target.wants"),
+                                   QStringLiteral("/run/systemd/system"), unitsDirectory(),
+                                   QFileInfo(legacyTool()).absolutePath()};
+    const QStringList watched = watcher_->directories();
+    for (const QString& directory : directories) {
+        const QString where = path(directory);
+        if (!watched.contains(where) && QFileInfo(where).isDir())
+            watcher_->addPath(where);
+    }
 }
 
 ServiceManager::~ServiceManager()
@@ -224,6 +249,8 @@ QCoro::Task<std::optional<QString>> ServiceManager::unitFileState()
 
 void ServiceManager::refresh()
 {
+    if (watcher_ && !watcher_->directories().isEmpty() && !stale_)
+        return;
     detach(reload());
 }
 
@@ -239,10 +266,13 @@ QCoro::Task<> ServiceManager::reload()
         co_return;
     }
     reading_ = true;
+    stale_ = false;
     const std::optional<QString> answer = co_await unitFileState();
     if (!alive)
         co_return;
     reading_ = false;
+    if (!answer)
+        stale_ = true;
     // No answer at all: the state cannot be told, so it is the last one seen.
     const State next = answer ? stateFor(*answer, bundleHasService()) : state_;
     if (next != state_) {

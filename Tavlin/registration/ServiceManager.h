@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class QFileSystemWatcher;
+
 namespace tavlin {
 
 // Tracks and changes the registration of the power daemon with systemd: the socket unit
@@ -35,6 +37,9 @@ public:
         QString systemctl = QStringLiteral("/usr/bin/systemctl");
         QDBusConnection bus = QDBusConnection::systemBus(); // where systemd's manager answers
         int timeoutMs = 5000;        // for the manager's answer, and for systemctl
+        // Watch systemd's unit directories and read the state again only when they change, so
+        // that a refresh at rest costs nothing (no call, no process).
+        bool watchUnits = false;
     };
 
     ServiceManager(Environment environment, AdminRunner& admin, QObject* parent = nullptr);
@@ -76,6 +81,7 @@ private:
     QCoro::Task<std::optional<QString>> askManager();
     QCoro::Task<std::optional<QString>> askSystemctl();
     bool legacyUnitPresent() const;
+    void watchDirectories();
     bool isOurs(const QString& unitFile) const;
 
     Environment env_;
@@ -85,6 +91,8 @@ private:
     std::function<void()> opener_;
     bool reading_ = false;                              // one read in flight at most
     std::vector<std::shared_ptr<Once<bool>>> waiters_;  // reloads that wait for that read
+    QFileSystemWatcher* watcher_ = nullptr;
+    bool stale_ = true; // the directories changed, or the last read had no answer
     Lifetime lifetime_;
 };
 

@@ -74,6 +74,7 @@ void AppDelegate::didFinishLaunching()
     panel_ = std::make_unique<MenuBarPanel>([this] { return views_->panelWindow(); });
     connect(&updater_, &AppUpdater::changed, views_->rows(), &MenuBarPanelModel::changed);
     connect(views_->rows(), &MenuBarPanelModel::rowChosen, panel_.get(), &MenuBarPanel::close);
+    connect(panel_.get(), &MenuBarPanel::opening, views_.get(), &ViewHost::willShow);
 
     // The tray item, there for the whole run.
     tray_ = std::make_unique<TrayItem>(engine_, preferences_, QDBusConnection::sessionBus(), instance_.clientID(),
@@ -156,6 +157,7 @@ void AppDelegate::reopen()
 
 void AppDelegate::showMainWindow()
 {
+    views_->willShow();
     views_->mainWindow()->show();
 }
 

@@ -73,6 +73,8 @@ MainWindowController* ViewHost::mainWindow()
     if (!mainWindow_) {
         mainWindow_ = std::make_unique<MainWindowController>(qml(), panel(), preferences_.store());
         connect(mainWindow_.get(), &MainWindowController::settingsRequested, this, [this] { emit settingsRequested({}); });
+        if (QQuickWindow* window = mainWindow_->window())
+            connect(window, &QWindow::visibleChanged, this, &ViewHost::followShown);
     }
     return mainWindow_.get();
 }
@@ -86,8 +88,22 @@ QQuickWindow* ViewHost::panelWindow()
             {QStringLiteral("menuPanel"), QVariant::fromValue(rows())},
         }));
         panelWindow_ = qobject_cast<QQuickWindow*>(panelRoot_.get());
+        if (panelWindow_)
+            connect(panelWindow_, &QWindow::visibleChanged, this, &ViewHost::followShown);
     }
     return panelWindow_;
+}
+
+void ViewHost::willShow()
+{
+    panel().setShown(true);
+}
+
+void ViewHost::followShown()
+{
+    const bool mainShows = mainWindow_ && mainWindow_->window() && mainWindow_->window()->isVisible();
+    const bool panelShows = panelWindow_ && panelWindow_->isVisible();
+    panel().setShown(mainShows || panelShows);
 }
 
 QString ViewHost::noTrayNotice() const

@@ -283,6 +283,12 @@ public:
     }
 };
 
+AdminRunner& admin0()
+{
+    static WaitingAdmin unused;
+    return unused;
+}
+
 bool until(const std::function<bool()>& condition)
 {
     QElapsedTimer watchdog;
@@ -311,6 +317,33 @@ TEST(ServiceManager, AManagerGoneDuringThePasswordPromptIsNotResumedInto)
     manager.reset();
     admin.prompt->finish(true);
     EXPECT_TRUE(until([&] { return result.has_value(); })) << "the task ends";
+}
+
+TEST(ServiceManager, AWatchingManagerReadsAgainOnlyWhenTheUnitDirectoriesChange)
+{
+    Tools tools;
+    tools.state("disabled");
+    const QString calls = tools.dir.path("calls");
+    ServiceManager::Environment env = tools.environment();
+    env.systemctl = tools.dir.script("counting-systemctl", "echo x >> '" + calls + "'\nexec '" + tools.systemctl + "' \"$@\"\n");
+    env.watchUnits = true;
+    QDir().mkpath(tools.root + "/etc/systemd/system");
+    const auto count = [&] { return tools.dir.read("calls").count('x'); };
+    ServiceManager manager(env, admin0());
+    await(manager.reload()); // joins the first read
+    ASSERT_EQ(count(), 1);
+    ASSERT_EQ(manager.state(), ServiceControl::State::unavailable);
+    for (int tick = 0; tick < 5; ++tick) {
+        manager.refresh();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(count(), 1) << "nothing changed: nothing is asked";
+
+    // Enabling links the socket below /etc.
+    tools.state("enabled");
+    QDir().mkpath(tools.root + "/etc/systemd/system/sockets.target.wants");
+    EXPECT_TRUE(until([&] { return manager.state() == ServiceControl::State::enabled; })) << "without a refresh";
+    EXPECT_GE(count(), 2);
 }
 
 TEST(AdminScript, Outcomes)
