@@ -82,9 +82,12 @@ void ServiceManager::watchDirectories()
                                    QStringLiteral("/etc/systemd/system/sockets.target.wants"),
                                    QStringLiteral("/run/systemd/system"), unitsDirectory(),
                                    QFileInfo(legacyTool()).absolutePath()};
+    // One that is not there yet is seen being made from the nearest directory above it.
     const QStringList watched = watcher_->directories();
     for (const QString& directory : directories) {
-        const QString where = path(directory);
+        QString where = path(directory);
+        while (!QFileInfo(where).isDir() && where.count(QLatin1Char('/')) > 1)
+            where = QFileInfo(where).absolutePath();
         if (!watched.contains(where) && QFileInfo(where).isDir())
             watcher_->addPath(where);
     }
