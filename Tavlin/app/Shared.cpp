@@ -122,9 +122,11 @@ SessionController& SessionController::shared()
         d.clock = &QtClock::shared();
         d.power = std::make_unique<PowerClient>(QString::fromStdString(PowerIdentity::build().socketPath()), QtClock::shared());
         d.system = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleSystemSleep,
-                                                    PowerAssertion::systemReason(), system, session, QtClock::shared());
+                                                    PowerAssertion::systemReason(), system, session,
+                                                    QtClock::shared());
         d.display = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleDisplaySleep,
-                                                     PowerAssertion::displayReason(), system, session, QtClock::shared());
+                                                     PowerAssertion::displayReason(), system, session,
+                                                     QtClock::shared());
         // Many laptops show their lid only to logind; it also tells when the lid moves.
         auto* lid = new LogindLid(system);
         d.source = std::make_unique<PowerSource>(systemRoot(), [lid] { return lid->closed(); });

@@ -252,8 +252,11 @@ void PowerAssertion::release()
     wanted_ = false;
     for (Lock& lock : locks_) {
         lock.descriptor.reset(); // closing our copy of the descriptor ends the inhibitor
-        if (lock.cookie)
-            handBack(lock.bus, lock, std::exchange(lock.cookieOwner, QString()), *std::exchange(lock.cookie, std::nullopt));
+        if (lock.cookie) {
+            handBack(lock.bus, lock, lock.cookieOwner, *lock.cookie);
+            lock.cookie.reset();
+            lock.cookieOwner.clear();
+        }
     }
 }
 

@@ -325,7 +325,8 @@ TEST(ServiceManager, AWatchingManagerReadsAgainOnlyWhenTheUnitDirectoriesChange)
     tools.state("disabled");
     const QString calls = tools.dir.path("calls");
     ServiceManager::Environment env = tools.environment();
-    env.systemctl = tools.dir.script("counting-systemctl", "echo x >> '" + calls + "'\nexec '" + tools.systemctl + "' \"$@\"\n");
+    env.systemctl = tools.dir.script("counting-systemctl",
+                                     "echo x >> '" + calls + "'\nexec '" + tools.systemctl + "' \"$@\"\n");
     env.watchUnits = true;
     QDir().mkpath(tools.root + "/etc/systemd/system");
     const auto count = [&] { return tools.dir.read("calls").count('x'); };

@@ -111,7 +111,8 @@ TEST_F(DBusServices, SystemAssertionTakesEveryIdleLockOnceAndReleasesThem)
     startSessionServices();
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
-    PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system, session, clock);
+    PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system,
+                             session, clock);
     EXPECT_EQ(QCoro::waitFor(assertion.hold()), std::nullopt);
     ASSERT_TRUE(eventually([&] { return assertion.callsInFlight() == 0; }));
     EXPECT_EQ(QCoro::waitFor(assertion.hold()), std::nullopt) << "a second hold takes nothing";
@@ -131,7 +132,8 @@ TEST_F(DBusServices, DisplayAssertionUsesTheScreenSaver)
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
     {
-        PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system, session, clock);
+        PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
+                           session, clock);
         int changes = 0;
         display.setOnChanged([&] { ++changes; });
         display.set(true);
@@ -147,7 +149,8 @@ TEST_F(DBusServices, HoldFailsOnlyWhenNoLockAtAllCouldBeTaken)
 {
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
-    PowerAssertion nothing(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system, session, clock);
+    PowerAssertion nothing(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system,
+                             session, clock);
     const auto error = QCoro::waitFor(nothing.hold());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, "Tavlin.Assertion");
@@ -167,7 +170,8 @@ TEST_F(DBusServices, AScreenSaverThatAppearsLaterIsUsedAtOnce)
 {
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
-    PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system, session, clock);
+    PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
+                           session, clock);
     int changes = 0;
     display.setOnChanged([&] { ++changes; });
     EXPECT_FALSE(display.set(true));
