@@ -25,7 +25,13 @@ ViewHost::ViewHost(SessionController& engine, Preferences& preferences, MenuBarP
 // The engine goes last: the windows made in it go first.
 ViewHost::~ViewHost()
 {
+    // The windows hide as they go: there is nothing left to follow.
+    if (panelWindow_)
+        disconnect(panelWindow_, nullptr, this, nullptr);
+    if (mainWindow_ && mainWindow_->window())
+        disconnect(mainWindow_->window(), nullptr, this, nullptr);
     panelRoot_.reset();
+    panelWindow_ = nullptr;
     mainWindow_.reset();
 }
 
