@@ -73,14 +73,15 @@ void PowerAssertion::ownerChanged(std::size_t index, const QString& oldOwner, co
         lock.cookieOwner.clear();
     }
     lock.absent = newOwner.isEmpty();
-    // The service is there now: ask it at once while the assertion is wanted.
-    if (wanted_ && !newOwner.isEmpty())
-        request();
     if (isHeld() != wasHeld) {
         wake();
         if (onChanged_)
             onChanged_();
     }
+    // The service is there now: ask it at once while the assertion is wanted. (Last: an answer
+    // that is already in finishes the call at once and tells of itself.)
+    if (wanted_ && !newOwner.isEmpty())
+        request();
 }
 
 bool PowerAssertion::isHeld() const
@@ -185,11 +186,11 @@ QCoro::Task<> PowerAssertion::take(std::size_t index)
     lock.descriptor = descriptor;
     lock.cookie = cookie;
     lock.cookieOwner = cookie ? owner : QString();
-    if (failure && wanted_ && !sameOwner)
-        request();
     wake();
     if (isHeld() != wasHeld && onChanged_)
         onChanged_();
+    if (failure && wanted_ && !sameOwner)
+        request();
 }
 
 void PowerAssertion::wake()

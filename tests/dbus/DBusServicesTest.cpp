@@ -321,6 +321,8 @@ TEST_F(DBusServices, ARestartedScreenSaverIsAskedAgainAndAGoneOneHoldsNothing)
     // Then the service goes.
     ASSERT_TRUE(buses.stopService("org.tavlin.Test", false));
     ASSERT_TRUE(eventually([&] { return !display.isHeld(); })) << "gone with its service";
+    // A call that was under way as the name changed hands ends (and is tried once more).
+    ASSERT_TRUE(eventually([&] { return display.callsInFlight() == 0; }));
     for (int round = 0; round < 3; ++round) {
         tick();
         EXPECT_FALSE(display.isHeld());
