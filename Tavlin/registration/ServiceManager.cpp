@@ -91,6 +91,7 @@ void ServiceManager::watchDirectories()
         if (!watched.contains(where) && QFileInfo(where).isDir())
             watcher_->addPath(where);
     }
+    watching_ = !watcher_->directories().isEmpty();
 }
 
 ServiceManager::~ServiceManager()
@@ -252,7 +253,7 @@ QCoro::Task<std::optional<QString>> ServiceManager::unitFileState()
 
 void ServiceManager::refresh()
 {
-    if (watcher_ && !watcher_->directories().isEmpty() && !stale_)
+    if (watching_ && !stale_)
         return;
     detach(reload());
 }

@@ -92,6 +92,7 @@ private:
     bool reading_ = false;                              // one read in flight at most
     std::vector<std::shared_ptr<Once<bool>>> waiters_;  // reloads that wait for that read
     QFileSystemWatcher* watcher_ = nullptr;
+    bool watching_ = false; // some directory is watched
     bool stale_ = true; // the directories changed, or the last read had no answer
     Lifetime lifetime_;
 };
