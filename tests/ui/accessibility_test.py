@@ -28,6 +28,7 @@ def give_keyboard(d, window):
     """A click into the window's top left margin, where nothing reacts, gives it the keyboard."""
     x, y, w, h = d.pixels(window)
     d.click_at(x + 4, y + 4)
+    wait(lambda: "active" in window.states(), what="%r to have the keyboard" % window)
 
 
 def focused(window):
@@ -141,7 +142,7 @@ def settings_window_keys_links_and_descriptions():
         assert reset.description.startswith("Параметри сеансу, батареї"), reset.description
         d.act(reset, "Press")
         cancel = window.find("push button", "Скасувати")
-        assert "is-default" in cancel.states() or "default" in cancel.states(), cancel.states()
+        assert "is default" in cancel.states() and cancel.focused, cancel.states()
         d.key("Return")
         window.absent("push button", "Скасувати")
         assert d.setting("session.length") == "7200", "Return chose the safe button"
