@@ -30,4 +30,9 @@ void Views::applyLooks()
     Looks::shared().apply();
 }
 
+void Views::follow(QQuickWindow* window)
+{
+    Looks::shared().follow(window);
+}
+
 } // namespace tavlin

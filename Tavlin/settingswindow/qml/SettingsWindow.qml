@@ -23,6 +23,8 @@ ApplicationWindow {
         onActivated: window.close()
     }
 
+    FocusRing {}
+
     header: ToolBar {
         objectName: "toolbar"
         TabBar {
@@ -59,7 +61,7 @@ ApplicationWindow {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tab.text
                             font: Style.caption
-                            color: tab.checked ? Style.accent : Style.text
+                            color: tab.checked ? Style.accentText : Style.text
                             Accessible.ignored: true
                         }
                     }
