@@ -20,6 +20,7 @@ ComboBox {
     FontMetrics { id: metrics; font: picker.font }
     readonly property real widestTitle: titles.reduce((w, t) => Math.max(w, metrics.advanceWidth(t)), 0)
     popup.width: Math.max(picker.width, Math.ceil(widestTitle) + 64)
+    popup.margins: 4 // kept inside the window, which a wider list would overflow on the right
 
     delegate: Column {
         width: picker.popup.width - picker.popup.leftPadding - picker.popup.rightPadding
