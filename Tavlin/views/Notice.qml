@@ -69,6 +69,9 @@ Item {
             }
             Button {
                 visible: notice.hasButton
+                // A notice without an action has no button, for a screen reader either.
+                Accessible.ignored: !visible
+                Accessible.description: notice.title
                 text: notice.action
                 font: Style.caption
                 Layout.topMargin: 2

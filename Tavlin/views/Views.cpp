@@ -1,5 +1,6 @@
 #include "Views.h"
 
+#include "AccessibleItem.h"
 #include "Looks.h"
 
 #include <QQmlEngine>
@@ -18,6 +19,7 @@ void Views::prepare(QQmlEngine& engine)
         return true;
     }();
     (void)registered;
+    AccessibleItem::install();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 

@@ -56,12 +56,9 @@ SettingsPane {
             Layout.topMargin: 7
             Layout.bottomMargin: 7
             Label { text: qsTranslate("Tavlin", "Сайт"); Layout.fillWidth: true }
-            Label {
-                text: "<a href=\"" + about.siteAddress + "\">" + about.siteLabel + "</a>"
-                textFormat: Text.StyledText
-                linkColor: palette.link
-                onLinkActivated: about.openSite()
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            LinkLabel {
+                text: about.siteLabel
+                onClicked: about.openSite()
             }
         }
     }
@@ -72,11 +69,13 @@ SettingsPane {
             Layout.bottomMargin: 7
             spacing: 10
             Caption {
+                id: resetCaption
                 text: qsTranslate("Tavlin", "Параметри сеансу, батареї, вигляду й сповіщень повернуться до початкових. Дозволи macOS не зміняться.")
                 Layout.fillWidth: true
             }
             Button {
                 text: qsTranslate("Tavlin", "Скинути налаштування…")
+                Accessible.description: resetCaption.text
                 palette.buttonText: Style.red
                 onClicked: confirmReset.open()
             }
@@ -102,6 +101,9 @@ SettingsPane {
             topPadding: 18
         }
         Label { text: qsTranslate("Tavlin", "Дозволи macOS не зміняться.") }
+        // The keyboard starts on the safe choice, and Return takes the focused button: Cancel
+        // unless the user moved on.
+        onOpened: cancelReset.forceActiveFocus()
         // Cancel first, then the destructive choice, on every desktop; both on one line.
         footer: Item {
             implicitWidth: buttons.implicitWidth + 40
@@ -111,12 +113,18 @@ SettingsPane {
                 anchors { right: parent.right; rightMargin: 20; top: parent.top }
                 spacing: 8
                 Button {
+                    id: cancelReset
                     text: qsTranslate("Tavlin", "Скасувати")
+                    Accessible.defaultButton: true
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     onClicked: confirmReset.close()
                 }
                 Button {
                     text: qsTranslate("Tavlin", "Скинути")
                     palette.buttonText: Style.red
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
                     onClicked: { about.reset(); confirmReset.close() }
                 }
             }

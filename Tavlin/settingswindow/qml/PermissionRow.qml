@@ -42,6 +42,9 @@ RowLayout {
     }
     Button {
         visible: (permission.row.action || "") !== ""
+        // A row without an action has no button, for a screen reader either.
+        Accessible.ignored: !visible
+        Accessible.description: permission.title
         Layout.alignment: Qt.AlignTop
         Layout.leftMargin: 2
         text: permission.row.action || ""

@@ -19,8 +19,16 @@ ApplicationWindow {
     onActiveChanged: if (active) settingsWindow.activated()
 
     Shortcut {
-        sequences: [StandardKey.Close]
+        sequences: [StandardKey.Close, "Esc"]
         onActivated: window.close()
+    }
+    Shortcut {
+        sequences: ["Ctrl+Tab"]
+        onActivated: settingsWindow.step(1)
+    }
+    Shortcut {
+        sequences: ["Ctrl+Shift+Tab"]
+        onActivated: settingsWindow.step(-1)
     }
 
     FocusRing {}
