@@ -8,7 +8,10 @@ import Tavlin.Views
 Rectangle {
     id: ring
     readonly property Item target: Window.activeFocusItem
-    readonly property bool shown: target !== null && target.visualFocus === true && target.visible
+    // A control says whether its focus came from the keyboard; a plain item taken by Tab (a
+    // link) is ringed whenever it has the focus.
+    readonly property bool shown: target !== null && target.visible
+                                  && (target.visualFocus === true || (target.visualFocus === undefined && target.activeFocusOnTab))
     parent: Overlay.overlay
     z: 1000000
     visible: shown
