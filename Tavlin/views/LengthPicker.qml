@@ -15,6 +15,13 @@ ComboBox {
     font: Style.body
     onActivated: (i) => { picker.picked(i); currentIndex = Qt.binding(() => picker.index) }
 
+    // The list is as wide as its longest entry with the check mark before it, at least as wide
+    // as the button.
+    FontMetrics { id: metrics; font: picker.font }
+    readonly property real widestTitle: titles.reduce((w, t) => Math.max(w, metrics.advanceWidth(t)), 0)
+    popup.width: Math.max(picker.width, Math.ceil(widestTitle) + 64)
+    popup.margins: 4 // kept inside the window, which a wider list would overflow on the right
+
     delegate: Column {
         width: picker.popup.width - picker.popup.leftPadding - picker.popup.rightPadding
         required property int index

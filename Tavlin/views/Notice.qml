@@ -23,7 +23,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: Style.withAlpha(notice.kindColor, 0.1)
+        color: Style.withAlpha(notice.kindColor, Style.noticeTint)
         border.color: Style.withAlpha(notice.kindColor, 0.25)
         border.width: 1
     }

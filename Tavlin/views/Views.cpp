@@ -32,4 +32,9 @@ void Views::applyLooks()
     Looks::shared().apply();
 }
 
+void Views::follow(QQuickWindow* window)
+{
+    Looks::shared().follow(window);
+}
+
 } // namespace tavlin

@@ -398,6 +398,13 @@ class Desktop:
         parser.read(self.settings_file)
         return parser
 
+    def set_scheme(self, dark):
+        """The desktop switches to its dark or light scheme while the program runs."""
+        self.dark = dark
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop", "--object-path",
+                        "/org/freedesktop/portal/desktop", "--method", "app.tavlin.Test.SetColorScheme",
+                        "1" if dark else "2"], check=True, env=self.env, capture_output=True)
+
     def stand_in(self, name):
         """Puts a program `name` first on the program's PATH that writes its arguments, one a
         line, to a record, and returns the record's path (absent until the program ran)."""
@@ -535,6 +542,32 @@ class Desktop:
             args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
         subprocess.run(args + [path], check=True, env=self.env)
         return path
+
+
+def colours(path):
+    """The colours of a PNG, most frequent first, as [(count, (r, g, b)), ...]."""
+    out = subprocess.run(["/usr/bin/convert", path, "-alpha", "off", "-format", "%c", "histogram:info:-"],
+                         check=True, capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        count, _, rest = line.strip().partition(":")
+        numbers = rest.strip().split(")")[0].lstrip("(").split(",")
+        found.append((int(count), tuple(int(float(n)) for n in numbers[:3])))
+    return sorted(found, reverse=True)
+
+
+def luminance(rgb):
+    """WCAG relative luminance of an sRGB colour."""
+    def linear(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
 
 
 def _first_named(where, name):

@@ -89,30 +89,44 @@ SettingsPane {
         anchors.centerIn: parent
         modal: true
         title: qsTranslate("Tavlin", "Скинути всі налаштування?")
+        padding: 20
+        topPadding: 10
+        bottomPadding: 16
+        header: Label {
+            text: confirmReset.title
+            font: Style.headline
+            color: Style.text
+            leftPadding: 20
+            rightPadding: 20
+            topPadding: 18
+        }
         Label { text: qsTranslate("Tavlin", "Дозволи macOS не зміняться.") }
         // The keyboard starts on the safe choice, and Return takes the focused button: Cancel
         // unless the user moved on.
         onOpened: cancelReset.forceActiveFocus()
-        // Cancel first, then the destructive choice, on every desktop.
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            Button {
-                id: cancelReset
-                text: qsTranslate("Tavlin", "Скасувати")
-                Accessible.defaultButton: true
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                onClicked: confirmReset.close()
-            }
-            Button {
-                text: qsTranslate("Tavlin", "Скинути")
-                palette.buttonText: Style.red
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                onClicked: { about.reset(); confirmReset.close() }
-                Layout.rightMargin: 12
-                Layout.bottomMargin: 12
+        // Cancel first, then the destructive choice, on every desktop; both on one line.
+        footer: Item {
+            implicitWidth: buttons.implicitWidth + 40
+            implicitHeight: buttons.implicitHeight + 20
+            RowLayout {
+                id: buttons
+                anchors { right: parent.right; rightMargin: 20; top: parent.top }
+                spacing: 8
+                Button {
+                    id: cancelReset
+                    text: qsTranslate("Tavlin", "Скасувати")
+                    Accessible.defaultButton: true
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: confirmReset.close()
+                }
+                Button {
+                    text: qsTranslate("Tavlin", "Скинути")
+                    palette.buttonText: Style.red
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: { about.reset(); confirmReset.close() }
+                }
             }
         }
     }

@@ -23,7 +23,7 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         symbol: permission.symbol
         on: permission.granted
-        tint: Style.green
+        tint: Style.greenFill
         size: 32
     }
     ColumnLayout {
@@ -48,7 +48,10 @@ RowLayout {
         Layout.alignment: Qt.AlignTop
         Layout.leftMargin: 2
         text: permission.row.action || ""
+        // The one action the row asks for: the accent's colours, not an ordinary button's.
         highlighted: permission.row.prominent || false
+        palette.button: highlighted ? Style.highlight : Style.colors.button
+        palette.buttonText: highlighted ? Style.onHighlight : Style.colors.buttonText
         enabled: permission.row.enabled || false
         onClicked: permission.triggered()
     }

@@ -31,6 +31,8 @@ ApplicationWindow {
         onActivated: settingsWindow.step(-1)
     }
 
+    FocusRing {}
+
     header: ToolBar {
         objectName: "toolbar"
         TabBar {
@@ -67,7 +69,7 @@ ApplicationWindow {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tab.text
                             font: Style.caption
-                            color: tab.checked ? Style.accent : Style.text
+                            color: tab.checked ? Style.accentText : Style.text
                             Accessible.ignored: true
                         }
                     }
