@@ -94,6 +94,8 @@ SettingsPane {
             spacing: 10
             Caption { id: notificationCaption; text: qsTranslate("Tavlin", "Сповіщення від Tavlin вимкнено в macOS."); Layout.fillWidth: true }
             Button {
+                visible: text !== ""
+                Accessible.ignored: !visible
                 text: general.notificationAction
                 Accessible.description: notificationCaption.text
                 font.pointSize: Qt.application.font.pointSize * 0.9
