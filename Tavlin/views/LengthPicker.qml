@@ -27,6 +27,7 @@ ComboBox {
         required property int index
         required property string modelData
         MenuItem {
+            id: entry
             width: parent.width
             text: parent.modelData
             font: picker.font
@@ -34,6 +35,17 @@ ComboBox {
             checkable: true
             checked: picker.currentIndex === parent.index
             onClicked: { picker.popup.close(); picker.activated(parent.index) }
+            // A check mark by the current length alone: empty boxes by every other entry
+            // would be controls that cannot be told from the list in the dark scheme.
+            indicator: Label {
+                x: entry.leftPadding
+                y: entry.topPadding + (entry.availableHeight - height) / 2
+                width: 14
+                text: entry.checked ? "\u2713" : ""
+                font: picker.font
+                color: entry.highlighted ? Style.highlightText : Style.text
+                Accessible.ignored: true
+            }
         }
         MenuSeparator {
             visible: parent.index === 0

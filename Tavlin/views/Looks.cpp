@@ -59,6 +59,9 @@ Looks* Looks::create(QQmlEngine*, QJSEngine*)
 
 void Looks::apply()
 {
+    if (applied_)
+        return;
+    applied_ = true;
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QGuiApplication::setPalette(palette(prefersDark_));
@@ -146,7 +149,7 @@ QVariantMap Looks::colors() const
         {QStringLiteral("accent"), qcolor(c.accent)},
         {QStringLiteral("accentText"), qcolor(c.accentText)},
         {QStringLiteral("highlight"), qcolor(c.highlight)},
-        {QStringLiteral("onHighlight"), qcolor(c.onHighlight)},
+        {QStringLiteral("highlightText"), qcolor(c.highlightText)},
         {QStringLiteral("switchOff"), qcolor(c.switchOff)},
         {QStringLiteral("knob"), qcolor(c.knob)},
         {QStringLiteral("red"), qcolor(c.red)},
@@ -185,7 +188,7 @@ QPalette Looks::palette(bool dark)
     p.setColor(QPalette::Dark, edge);
     p.setColor(QPalette::Shadow, Qt::black);
     p.setColor(QPalette::Highlight, qcolor(c.highlight));
-    p.setColor(QPalette::HighlightedText, qcolor(c.onHighlight));
+    p.setColor(QPalette::HighlightedText, qcolor(c.highlightText));
     p.setColor(QPalette::Link, qcolor(c.accentText));
     p.setColor(QPalette::LinkVisited, qcolor(c.accentText));
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::PlaceholderText})

@@ -32,7 +32,8 @@ public:
     static Looks& shared();
     static Looks* create(QQmlEngine*, QJSEngine*);
 
-    // The Quick Controls style (Fusion unless the user chose one) and the portal's preferences.
+    // The Quick Controls style (Fusion unless the user chose one) and the portal's preferences;
+    // once.
     void apply();
     // Gives `window` the scheme's palette now and at every change of the scheme.
     void follow(QQuickWindow* window);
@@ -53,6 +54,7 @@ private:
     void setDark(bool dark);
     void paint(QQuickWindow* window) const;
 
+    bool applied_ = false;
     bool reduceMotion_ = false;
     bool prefersDark_ = false;
     std::vector<QPointer<QQuickWindow>> windows_;

@@ -27,7 +27,7 @@ AbstractButton {
         spacing: 6
         Label {
             text: row.text
-            color: row.hovered ? Style.onHighlight : Style.text
+            color: row.hovered ? Style.highlightText : Style.text
         }
         Rectangle {
             visible: row.badge
@@ -40,7 +40,7 @@ AbstractButton {
         Label {
             visible: row.shortcut !== ""
             text: row.shortcut
-            color: row.hovered ? Style.onHighlight : Style.hint
+            color: row.hovered ? Style.highlightText : Style.hint
         }
     }
 }

@@ -23,7 +23,7 @@ QtObject {
     readonly property color accent: colors.accent
     readonly property color accentText: colors.accentText
     readonly property color highlight: colors.highlight
-    readonly property color onHighlight: colors.onHighlight
+    readonly property color highlightText: colors.highlightText
     readonly property color switchOff: colors.switchOff
     readonly property color knob: colors.knob
     readonly property color focus: colors.accent

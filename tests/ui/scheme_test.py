@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Every window in the desktop's colour scheme, read from the screen: the background and the
-text of the main window, the settings window and the tray's panel in dark and light, made in
-either scheme and changed while open; the panel's edge and the keyboard's focus ring."""
+text of the main window, the settings window, the tray's panel and its menu in dark and light,
+made in either scheme and changed while open; the panel's edge and the keyboard's focus ring."""
 
 import os
 import subprocess
@@ -77,6 +77,55 @@ def every_window_follows_the_scheme():
         assert program.quit() == 0
 
 
+def x_geometry(d, wid):
+    out = subprocess.run(["xwininfo", "-id", wid], env=d.env, capture_output=True, text=True).stdout
+    values = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
+    return tuple(int(values[k]) for k in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+
+
+def tray_menu_follows_the_scheme():
+    # No window was made yet: the menu alone shows the scheme, at once and after a change. The
+    # widgets' menu is not in the Qt Quick tree: it is found on X, as the one new window.
+    with Desktop(language="uk", dark=True, settings={"session.closedLid": False}, screen="1280x800") as d:
+        tray.start_tray(d)
+        program = d.launch("--launched-at-login")
+        icon = tray.tray_icon(d)
+        before = set(tray.xdotool(d, "search", "--onlyvisible", "--class", "tavlin"))
+        for dark in (True, False):
+            if not dark:
+                d.set_scheme(False)
+            menu = None
+            for _ in range(3):  # a click right after the menu closed may go to its closing grab
+                subprocess.run(["xdotool", "mousemove", str(icon[0]), str(icon[1]), "click", "3"], check=True, env=d.env)
+                try:
+                    menu = wait(lambda: _one_new(d, before), timeout=3, what="the menu")
+                    break
+                except tavlin_ui.Failure:
+                    pass
+            assert menu, "the menu did not open (%s)" % ("dark" if dark else "light")
+            rect = x_geometry(d, menu)
+
+            def right():
+                found = colours_of(d, rect)
+                background = found[0][1]
+                text = max((rgb for count, rgb in found if count >= 3), key=lambda rgb: contrast(rgb, background))
+                return ((luminance(background) < 0.05) if dark else (luminance(background) > 0.75)) and \
+                    contrast(text, background) >= 4.5 and (luminance(text) > luminance(background)) == dark
+            wait(right, what="the tray's menu in the %s scheme" % ("dark" if dark else "light"))
+            subprocess.run(["xdotool", "key", "Escape"], check=True, env=d.env)
+            wait(lambda: not _one_new(d, before), what="the menu closed")
+        assert program.quit() == 0
+
+
+def _one_new(d, before):
+    new = [w for w in tray.xdotool(d, "search", "--onlyvisible", "--class", "tavlin") if w not in before]
+    return new[0] if len(new) == 1 else None
+
+
+def colours_of(d, rect):
+    return crop(d, rect, "menu")
+
+
 def focus_shows_in_every_window():
     with Desktop(language="en", settings={"session.closedLid": False}, screen="1280x800") as d:
         tray.start_tray(d)
@@ -119,4 +168,5 @@ if __name__ == "__main__":
     raise SystemExit(tavlin_ui.main({
         "every_window_follows_the_scheme": every_window_follows_the_scheme,
         "focus_shows_in_every_window": focus_shows_in_every_window,
+        "tray_menu_follows_the_scheme": tray_menu_follows_the_scheme,
     }))

@@ -4,6 +4,7 @@ main window in the states a user meets most, the tray's panel, each pane of the 
 and the reset confirmation. Usage: screenshots.py OUTPUT_FOLDER [NAME-PREFIX ...]"""
 
 import os
+import subprocess
 import sys
 import time
 
@@ -77,8 +78,16 @@ def shoot_panel(folder, language, dark, scale):
         program.quit()
 
 
+def old_service(d):
+    """The files of the old service, so that Permissions shows its row with a prominent action."""
+    legacy = os.path.join(d.root, "usr/local/libexec/app.tavlin.power")
+    os.makedirs(os.path.dirname(legacy), exist_ok=True)
+    open(legacy, "w").close()
+
+
 def shoot_settings(folder, language, dark, scale):
     with Desktop(language=language, settings={"session.closedLid": False}, dark=dark, scale=scale) as d:
+        old_service(d)
         program = d.launch("--language-relaunch")
         window = program.window(TABS[language][0], timeout=30)
         for index, title in enumerate(TABS[language]):
@@ -91,6 +100,27 @@ def shoot_settings(folder, language, dark, scale):
         d.click(window.find("push button", RESET[language]))
         time.sleep(0.3)
         d.screenshot(os.path.join(folder, "settings-4-reset-%s-%s.png" % (language, suffix(dark, scale))), window)
+        program.quit()
+
+
+def shoot_small_screen(folder, language, dark):
+    """General and Permissions on a screen lower than they are: at the top and scrolled down."""
+    with Desktop(language=language, settings={"session.closedLid": False}, dark=dark, screen="1024x480") as d:
+        old_service(d)
+        program = d.launch("--language-relaunch")
+        window = program.window(TABS[language][0], timeout=30)
+        for index in (0, 3):
+            if index:
+                d.click(window.find("page tab", TABS[language][index]))
+                window = program.window(TABS[language][index])
+            wait(lambda: steady(window), what="a steady window")
+            name = "small-%d-%s-%s-%s" % (index, TABS["en"][index].lower(), language, suffix(dark, 1))
+            d.screenshot(os.path.join(folder, name + "-top.png"), window)
+            x, y, w, h = d.pixels(window)
+            subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "20", "5"],
+                           check=True, env=d.env)
+            time.sleep(0.3)
+            d.screenshot(os.path.join(folder, name + "-bottom.png"), window)
         program.quit()
 
 
@@ -112,6 +142,8 @@ def main():
                     lambda l=language, k=dark, z=scale: shoot_panel(folder, l, k, z))
                 jobs["settings-%s-%s" % (language, suffix(dark, scale))] = (
                     lambda l=language, k=dark, z=scale: shoot_settings(folder, l, k, z))
+            jobs["small-%s-%s" % (language, suffix(dark, 1))] = (
+                lambda l=language, k=dark: shoot_small_screen(folder, l, k))
     if only:
         jobs = {name: job for name, job in jobs.items() if name.startswith(tuple(only))}
     sys.argv = sys.argv[:1]

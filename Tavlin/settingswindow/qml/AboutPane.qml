@@ -73,10 +73,9 @@ SettingsPane {
                 text: qsTranslate("Tavlin", "Параметри сеансу, батареї, вигляду й сповіщень повернуться до початкових. Дозволи macOS не зміняться.")
                 Layout.fillWidth: true
             }
-            Button {
+            DestructiveButton {
                 text: qsTranslate("Tavlin", "Скинути налаштування…")
                 Accessible.description: resetCaption.text
-                palette.buttonText: Style.red
                 onClicked: confirmReset.open()
             }
         }
@@ -120,9 +119,8 @@ SettingsPane {
                     Keys.onEnterPressed: clicked()
                     onClicked: confirmReset.close()
                 }
-                Button {
+                DestructiveButton {
                     text: qsTranslate("Tavlin", "Скинути")
-                    palette.buttonText: Style.red
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
                     onClicked: { about.reset(); confirmReset.close() }

@@ -34,15 +34,15 @@ struct Colors {
     Color hint;        // the key hints of the panel's rows
     Color accent;      // a switch or badge that is on, the focus ring
     Color accentText;  // the chosen tab's label, links
-    Color highlight;   // behind text in `onHighlight`: a prominent button, the row under the pointer
-    Color onHighlight;
+    Color highlight;   // behind text in `highlightText`: a prominent button, the row under the pointer
+    Color highlightText;
     Color switchOff;   // the track of a switch that is off
     Color knob;
     Color red;         // destructive actions and errors, as text
     Color orange;      // warnings, as text and icons
-    Color orangeFill;  // a warning badge, under a symbol in `onHighlight`
+    Color orangeFill;  // a warning badge, under a symbol in `highlightText`
     Color green;       // a granted state's icon
-    Color greenFill;   // a granted badge, under a symbol in `onHighlight`
+    Color greenFill;   // a granted badge, under a symbol in `highlightText`
     Color disabledText;
 };
 
