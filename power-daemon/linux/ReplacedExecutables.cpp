@@ -19,16 +19,14 @@ bool number(const std::string& word, std::int64_t& value)
 
 } // namespace
 
-std::vector<FileIdentity> replacedExecutables(std::string_view text, std::string_view boot)
+std::vector<FileIdentity> replacedExecutables(std::string_view text)
 {
     std::vector<FileIdentity> found;
-    if (boot.empty())
-        return found;
     std::istringstream lines{std::string(text)};
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
-        std::string id, fields[4], extra;
-        if (!(words >> id >> fields[0] >> fields[1] >> fields[2] >> fields[3]) || (words >> extra) || id != boot)
+        std::string fields[4], extra;
+        if (!(words >> fields[0] >> fields[1] >> fields[2] >> fields[3]) || (words >> extra))
             continue;
         FileIdentity identity{};
         bool valid = true;
@@ -42,11 +40,11 @@ std::vector<FileIdentity> replacedExecutables(std::string_view text, std::string
     return found;
 }
 
-std::vector<FileIdentity> readReplacedExecutables(const std::string& path, std::string_view boot)
+std::vector<FileIdentity> readReplacedExecutables(const std::string& path)
 {
     // The record's reader: a regular file, a few KiB at most, never a link.
     const std::optional<std::string> text = SessionRecord(path).load();
-    return text ? replacedExecutables(*text, boot) : std::vector<FileIdentity>{};
+    return text ? replacedExecutables(*text) : std::vector<FileIdentity>{};
 }
 
 } // namespace tavlin

@@ -131,8 +131,7 @@ int main(int argc, char** argv)
     // Without a socket from systemd there is no one to serve, but recovery still runs.
     // Read afresh at every connection: the installed file and the list of those an upgrade
     // replaced both change while the daemon runs.
-    const auto check = [client = options->clientExecutable, replaced = below(options->root, identity.replacedPath()),
-                        power](int fd) {
+    const auto check = [client = options->clientExecutable, replaced = below(options->root, identity.replacedPath())](int fd) {
         Listener::Peer verdict;
         const auto peer = peerCredentials(fd);
         if (!peer) {
@@ -141,7 +140,7 @@ int main(int argc, char** argv)
         }
         verdict.uid = peer->uid;
         verdict.pid = peer->pid;
-        if (!peerRunsExecutable(fd, *peer, client, readReplacedExecutables(replaced, power.bootSessionID())))
+        if (!peerRunsExecutable(fd, *peer, client, readReplacedExecutables(replaced)))
             verdict.refusal = "not the installed tavlin";
         return verdict;
     };

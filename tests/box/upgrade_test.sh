@@ -28,6 +28,7 @@ repack() {
 }
 repack 1
 repack 2
+repack 3
 
 box_boot upgrade "$(dirname "$deb")" "$newer"
 check "dpkg -i installs the package" in_box dpkg -i "$deb"
@@ -53,7 +54,8 @@ started=$(now_ms)
 check "dpkg -i of the newer package during the session" in_box dpkg -i "$newer/tavlin_$version+1_amd64.deb"
 echo "figure: dpkg -i of the upgrade: $(($(now_ms) - started)) ms"
 check "the running Tavlin now runs a replaced file" contains "$(in_box readlink /proc/"$app"/exe)" '\(deleted\)$'
-check "the preinst wrote down the replaced file" in_box test -s /var/lib/tavlin/$unit.replaced
+check "the preinst wrote down the replaced file" in_box test -s /run/tavlin/$unit.replaced
+echo "replaced: $(in_box cat /run/tavlin/$unit.replaced); running: $(in_box stat -L -c '%d %i %Y %y %h %u %a' /proc/"$app"/exe)"
 check "sleep stays off across the upgrade" targets_are masked-runtime
 check "the daemon that holds it goes on" [ "$(daemon_pid)" = "$first_daemon" ]
 
@@ -101,6 +103,18 @@ check "a Tavlin restarted by hand after the upgrade starts a closed-lid session"
 echo "figure: closed-lid start of a Tavlin restarted after the upgrade: $(($(now_ms) - started)) ms"
 check "sleep is off" targets_are masked-runtime
 check "it runs the installed file" [ "$(in_box readlink /proc/"$(app_pid)"/exe)" = /usr/bin/tavlin ]
+
+# An upgrade while the daemon idles (before its idle exit): the next connection waits in the
+# socket while the replaced daemon leaves, and the new one takes it.
+check "tavlin --stop" in_session tester tavlin --stop
+idle_daemon=$(daemon_pid)
+check "the daemon idles, still running" [ "$idle_daemon" != 0 ]
+check "dpkg -i of a third upgrade" in_box dpkg -i "$newer/tavlin_$version+3_amd64.deb"
+started=$(now_ms)
+check "a closed-lid start right after the upgrade" in_session tester tavlin --start unlimited
+echo "figure: closed-lid start met by the idle replaced daemon, handed over: $(($(now_ms) - started)) ms"
+check "served by a new daemon of the upgraded file" [ "$(daemon_pid)" != "$idle_daemon" ]
+check "sleep is off" targets_are masked-runtime
 
 # A crash of the daemon and at once the removal of the package, inside systemd's 1 s wait
 # before it starts the daemon again: the package's scripts give back what the record names.

@@ -221,12 +221,12 @@ TEST_F(DaemonProcess, TerminationWithNothingHeldExitsWithoutTheSwitch)
 namespace {
 
 // The identity line the package's preinst writes for the installed client before an upgrade.
-std::string identityLine(const std::string& boot, const std::string& path)
+std::string identityLine(const std::string& path)
 {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return {};
-    return boot + " " + std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " "
+    return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " "
         + std::to_string(info.st_mtim.tv_sec) + " " + std::to_string(info.st_mtim.tv_nsec) + "\n";
 }
 
@@ -247,8 +247,7 @@ TEST_F(DaemonProcess, SessionAcrossAnUpgradeIsReclaimedFromARestartedDaemon)
     Probe old = probe();
     ASSERT_EQ(old.line(), "connected");
     ASSERT_EQ(old.ask("off"), "reply 1");
-    daemon.root().write("var/lib/tavlin/app.tavlin.power.replaced",
-                        identityLine(daemon.bootID(), daemon.probeExecutable()));
+    daemon.root().write("run/tavlin/app.tavlin.power.replaced", identityLine(daemon.probeExecutable()));
     upgrade(daemon.probeExecutable());
 
     daemon.kill(SIGKILL);
@@ -264,20 +263,18 @@ TEST_F(DaemonProcess, SessionAcrossAnUpgradeIsReclaimedFromARestartedDaemon)
     EXPECT_TRUE(daemon.masked());
 }
 
-TEST_F(DaemonProcess, ReplacedFileIsLetInOnlyWhenListedForThisBootAndDeleted)
+TEST_F(DaemonProcess, ReplacedFileIsLetInOnlyWhenListedAndDeleted)
 {
     struct Case {
         const char* name;
         bool listed;
-        std::string listBoot;
         bool keepALink;
         const char* expected;
     };
     const Case cases[] = {
-        {"listed, deleted", true, "", false, "connected"},
-        {"not listed", false, "", false, "refused"},
-        {"listed for another boot", true, "an earlier boot", false, "refused"},
-        {"listed, but still linked elsewhere", true, "", true, "refused"},
+        {"listed, deleted", true, false, "connected"},
+        {"not listed", false, false, "refused"},
+        {"listed, but still linked elsewhere", true, true, "refused"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -285,10 +282,8 @@ TEST_F(DaemonProcess, ReplacedFileIsLetInOnlyWhenListedForThisBootAndDeleted)
         own.start();
         Probe old(own.probeExecutable(), own.socket(), consoleUid);
         ASSERT_EQ(old.line(), "connected");
-        if (c.listed) {
-            own.root().write("var/lib/tavlin/app.tavlin.power.replaced",
-                             identityLine(c.listBoot.empty() ? own.bootID() : c.listBoot, own.probeExecutable()));
-        }
+        if (c.listed)
+            own.root().write("run/tavlin/app.tavlin.power.replaced", identityLine(own.probeExecutable()));
         if (c.keepALink)
             std::filesystem::create_hard_link(own.probeExecutable(), own.probeExecutable() + ".kept");
         upgrade(own.probeExecutable());
