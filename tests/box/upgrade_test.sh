@@ -116,6 +116,20 @@ echo "figure: closed-lid start met by the idle replaced daemon, handed over: $((
 check "served by a new daemon of the upgraded file" [ "$(daemon_pid)" != "$idle_daemon" ]
 check "sleep is off" targets_are masked-runtime
 
+# Tavlin and its daemon crash together: the restarted daemon keeps the masks for its grace, and
+# a new Tavlin's status names them as Tavlin's own, not another program's.
+crashed=$(daemon_pid)
+box_kill KILL "$crashed" "$(app_pid)"
+restarted() { local p; p=$(daemon_pid); [[ $p != 0 && $p != "$crashed" ]]; }
+check "the daemon comes back for its grace" wait_for 10 restarted
+started=$(now_ms)
+said=$(in_session tester tavlin --status 2>&1)
+echo "$said"
+echo "figure: tavlin --status of a new Tavlin during the grace (instance start included): $(($(now_ms) - started)) ms"
+check "the status names the masks of the grace as the Tavlin service's" contains "$said" 'the Tavlin service|служба Tavlin'
+check "not as another program's" refused contains "$said" 'another program|інша програма'
+check "sleep is still off" targets_are masked-runtime
+
 # A crash of the daemon and at once the removal of the package, inside systemd's 1 s wait
 # before it starts the daemon again: the package's scripts give back what the record names.
 # Tavlin goes with the daemon, so that nothing reconnects meanwhile.

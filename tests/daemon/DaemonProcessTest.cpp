@@ -323,3 +323,16 @@ TEST_F(DaemonProcess, GiveBackWithoutARunningDaemon)
         EXPECT_EQ(left, c.masksLeft);
     }
 }
+
+TEST_F(DaemonProcess, DuringTheGraceTheMasksAreToldAsTheDaemonsOwn)
+{
+    daemon.maskOffline();
+    tavlin::SessionRecord(daemon.recordPath()).save(daemon.bootID());
+    daemon.start({"--grace", "3600"});
+    Probe asker = probe();
+    ASSERT_EQ(asker.line(), "connected");
+    EXPECT_EQ(asker.ask("owns"), "reply 1") << "the record of this boot names every mask";
+    tavlin::SessionRecord(daemon.recordPath()).save(daemon.bootID(), {false, {"suspend.target"}});
+    EXPECT_EQ(asker.ask("owns"), "reply 0") << "the other masks are someone else's";
+    EXPECT_TRUE(daemon.masked()) << "asking changes nothing";
+}
