@@ -127,7 +127,7 @@ said=$(in_session tester tavlin --status 2>&1)
 echo "$said"
 echo "figure: tavlin --status of a new Tavlin during the grace (instance start included): $(($(now_ms) - started)) ms"
 check "the status names the masks of the grace as the Tavlin service's" contains "$said" 'the Tavlin service|служба Tavlin'
-check "not as another program's" refused contains "$said" 'another program|інша програма'
+check "not as another program's" refused contains "$said" 'another program|інша програма|outside Tavlin|поза Tavlin'
 check "sleep is still off" targets_are masked-runtime
 
 # A crash of the daemon and at once the removal of the package, inside systemd's 1 s wait
