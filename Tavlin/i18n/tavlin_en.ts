@@ -316,6 +316,14 @@
             <translation>The session ended; the command goes on: %1</translation>
         </message>
         <message>
+            <source>Сеанс завершився, процес працює далі: %1</source>
+            <translation>The session ended; the process goes on: %1</translation>
+        </message>
+        <message>
+            <source>Закрита кришка не діє: із закритою кришкою комп’ютер засне.</source>
+            <translation>The closed lid is not covered: with the lid closed the computer sleeps.</translation>
+        </message>
+        <message>
             <source>Tavlin завершив роботу.</source>
             <translation>Tavlin has quit.</translation>
         </message>
