@@ -90,8 +90,15 @@ int main(int argc, char** argv)
         return OwnMasks{false, {made->begin(), made->end()}};
     };
     env.enableSleep = [sleepSwitch](const OwnMasks& masks) {
-        return masks.all ? sleepSwitch.enable()
-                         : sleepSwitch.enable(std::vector<std::string>(masks.units.begin(), masks.units.end()));
+        if (masks.all)
+            return sleepSwitch.enable();
+        // Never a unit but the sleep targets, whoever filled the list.
+        std::vector<std::string> units;
+        for (const std::string& unit : masks.units) {
+            if (isSleepTarget(unit))
+                units.push_back(unit);
+        }
+        return sleepSwitch.enable(units);
     };
     env.sleepDisabled = [power] { return power.sleepDisabled(); };
     env.record = SessionRecord(below(options->root, identity.recordPath()));

@@ -25,9 +25,9 @@ std::optional<PeerCredentials> peerCredentials(int socket);
 //
 // `replaced` names executables that were installed at `expected` earlier in this boot and
 // replaced since (by an upgrade): a peer still running one of those is accepted too, but only
-// while its file is deleted (linked nowhere, so no other program can be started from it), is
-// a regular file of root's that no one else can write, and matches in device, inode and
-// modification time.
+// while its file is deleted (linked nowhere: the replaced file itself, not one that took its
+// inode number since), is a regular file of root's that no one else can write, and matches in
+// device, inode and modification time.
 bool peerRunsExecutable(int socket, const PeerCredentials& peer, const std::string& expected,
                         const std::vector<FileIdentity>& replaced = {});
 
