@@ -1,6 +1,7 @@
 #include "cli/SessionService.h"
 
 #include "ControlPanelModel.h"
+#include "Translations.h"
 #include "cli/CommandLine.h"
 #include "support/Await.h"
 #include "texts/Texts.h"
@@ -297,7 +298,11 @@ QCoro::Task<> SessionService::statusReply(QDBusMessage message)
     const SleepHolders::Report report = co_await parts_.holders().read(engine_->lidInUse());
     if (!*alive)
         co_return;
-    const QString problem = panel_->hasNotice() ? panel_->noticeTitle() : QString();
+    QString problem = panel_->hasNotice() ? panel_->noticeTitle() : QString();
+    // The daemon still holds the masks of an earlier Tavlin or of its grace: not "outside Tavlin".
+    const bool onlyTheService = report.maskedByService && report.inhibitors.empty() && !report.maskedByAdministrator;
+    if (onlyTheService && problem == localized("Сон вимкнено поза Tavlin"))
+        problem = localized("Сон ще вимкнено службою Tavlin");
     const QString line = statusLine(*engine_, *preferences_, problem, SleepHolders::names(report));
     const int status = !engine_->isActive()  ? ExitStatus::none
                        : engine_->lidPending() ? ExitStatus::lidNotCovered

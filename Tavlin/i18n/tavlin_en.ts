@@ -196,6 +196,14 @@
             <translation>another program (a mask in /run)</translation>
         </message>
         <message>
+            <source>Сон ще вимкнено службою Tavlin</source>
+            <translation>Sleep is still turned off by the Tavlin service</translation>
+        </message>
+        <message>
+            <source>служба Tavlin (маска в /run)</source>
+            <translation>the Tavlin service (a mask in /run)</translation>
+        </message>
+        <message>
             <source>Кришку закрито</source>
             <translation>Lid closed</translation>
         </message>

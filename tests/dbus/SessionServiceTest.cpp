@@ -182,6 +182,31 @@ TEST_F(SessionServiceTest, OthersAreLogindsBlockLocksAndTheMasksOfOthers)
         EXPECT_EQ(SleepHolders::names(report), expected) << c.name;
     }
 
+    // A runtime mask while we hold nothing: the daemon says whether it is Tavlin's own (its grace).
+    for (const bool daemonSays : {true, false}) {
+        TempDir root;
+        link(root.dir.path(), "/run/systemd/system", "sleep.target", "/dev/null");
+        int asked = 0;
+        SleepHolders holdersHere(logind, root.dir.path().toStdString(), 0, [&]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return daemonSays;
+        });
+        const SleepHolders::Report report = await(holdersHere.read(false));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(report.maskedAtRuntime, !daemonSays);
+        EXPECT_EQ(report.maskedByService, daemonSays);
+        EXPECT_TRUE(SleepHolders::names(report).contains(
+            QString::fromUtf8(daemonSays ? "служба Tavlin (маска в /run)" : "інша програма (маска в /run)")));
+        TempDir none;
+        asked = 0;
+        SleepHolders nothingMasked(logind, none.dir.path().toStdString(), 0, [&]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return true;
+        });
+        await(nothingMasked.read(false));
+        EXPECT_EQ(asked, 0) << "nothing to ask about";
+    }
+
     // The locks of our own process are not others'.
     const SleepHolders::Report own = await(SleepHolders(logind, dir.dir.path().toStdString(), 123456).read(false));
     EXPECT_TRUE(own.inhibitors.empty()) << "dbusmock gives every lock the process id 123456";
