@@ -186,6 +186,11 @@ int CommandClient::run(const CommandLine& line)
 
 int CommandClient::watch(int pid)
 {
+    // The shell that waits for us would wait for ever, and so would we.
+    if (pid == ::getpid() || pid == ::getppid()) {
+        err_ << "tavlin: process " << pid << " waits for tavlin itself\n";
+        return -1;
+    }
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
     if (pidfd < 0) {
         if (errno == ESRCH)

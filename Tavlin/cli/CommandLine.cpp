@@ -185,8 +185,9 @@ std::string CommandLine::usage(std::string_view program)
 {
     std::string text = "Usage: ";
     text += program;
-    text += " [--start [LENGTH] | --stop | --status | --while COMMAND [ARG]... | --pid PID | --diagnose | --help | "
-            "--version]\n";
+    text += " [--start [LENGTH] | --stop | --status | --while COMMAND [ARG]... |\n";
+    text += std::string(text.find('[') - 1, ' ');
+    text += " --pid PID | --diagnose | --help | --version]\n";
     return text;
 }
 

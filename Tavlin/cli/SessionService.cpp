@@ -5,7 +5,6 @@
 #include "cli/CommandLine.h"
 #include "support/Await.h"
 #include "texts/Texts.h"
-#include "Translations.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>

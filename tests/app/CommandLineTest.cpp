@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 using namespace tavlin;
 
 TEST(CommandLine, Lengths)
@@ -106,6 +109,18 @@ TEST(CommandLine, HelpAndUsageNameEveryVerbAndExitStatus)
         EXPECT_NE(usage.find(verb), std::string::npos) << verb;
         EXPECT_NE(help.find(std::string("  ") + verb), std::string::npos) << verb;
     }
-    for (const int status : {ExitStatus::active, ExitStatus::none, ExitStatus::error, ExitStatus::refused, ExitStatus::lidNotCovered})
+    // The manual page says the same: every verb, and every status in its own paragraph.
+    std::ifstream file(TAVLIN_MANUAL);
+    std::stringstream manual;
+    manual << file.rdbuf();
+    const std::string page = manual.str();
+    ASSERT_FALSE(page.empty());
+    const std::size_t exitStatus = page.find(".SH EXIT STATUS");
+    ASSERT_NE(exitStatus, std::string::npos);
+    for (const int status : {ExitStatus::active, ExitStatus::none, ExitStatus::error, ExitStatus::refused, ExitStatus::lidNotCovered}) {
         EXPECT_NE(help.find("\n  " + std::to_string(status) + "  "), std::string::npos) << status;
+        EXPECT_NE(page.find(".TP\n.B " + std::to_string(status) + "\n", exitStatus), std::string::npos) << status;
+    }
+    for (const char* verb : {"start", "stop", "status", "while", "pid", "diagnose"})
+        EXPECT_NE(page.find(std::string("\\-\\-") + verb), std::string::npos) << verb;
 }
