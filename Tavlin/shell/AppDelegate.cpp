@@ -5,6 +5,7 @@
 #include "SettingsWindowShared.h"
 #include "Shared.h"
 #include "UpdateAnswer.h"
+#include "Views.h"
 
 #include "Translations.h"
 #include "support/Await.h"
@@ -74,6 +75,9 @@ void AppDelegate::didFinishLaunching()
     panel_ = std::make_unique<MenuBarPanel>([this] { return views_->panelWindow(); });
     connect(&updater_, &AppUpdater::changed, views_->rows(), &MenuBarPanelModel::changed);
     connect(views_->rows(), &MenuBarPanelModel::rowChosen, panel_.get(), &MenuBarPanel::close);
+
+    // The desktop's scheme from the start: the tray's menu can open before any window.
+    Views::applyLooks();
 
     // The tray item, there for the whole run.
     tray_ = std::make_unique<TrayItem>(engine_, preferences_, QDBusConnection::sessionBus(), instance_.clientID(),
