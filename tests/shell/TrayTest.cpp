@@ -431,3 +431,36 @@ TEST(XEmbedTray, ThePawTakesTheTraysForegroundAndFollowsIt)
     }
     EXPECT_EQ(pixelsNear(shown, QColor(0, 255, 0)), 0) << "the colour before is gone";
 }
+
+// The pixmaps hosts fall back on follow the desktop's switch between dark and light at once.
+TEST_F(StatusNotifierHost, ThePixmapsFollowTheDesktopsSchemeAtOnce)
+{
+    ASSERT_TRUE(desktop.buses().startService({python, QStringLiteral(TAVLIN_PORTAL_SERVICE), QStringLiteral("light")},
+                                             QStringLiteral("org.freedesktop.portal.Desktop"), false));
+    const QString item = launch(settings("en", false));
+    ASSERT_FALSE(item.isEmpty());
+    // The resting paw is all ink: the lightness of a pixel inside it, in the 64-pixel image.
+    const auto inkLightness = [&]() -> int {
+        for (const SniPixmap& pixmap : watcher.pixmaps(item)) {
+            if (pixmap.width != 64)
+                continue;
+            const int x = 32, y = 45; // inside the pad
+            const auto* argb = reinterpret_cast<const uchar*>(pixmap.argb.constData()) + (y * 64 + x) * 4;
+            return argb[0] == 255 ? QColor(argb[1], argb[2], argb[3]).lightness() : -1;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(eventually([&] { const int l = inkLightness(); return l >= 0 && l < 100; })) << inkLightness();
+    QDBusConnection host = desktop.buses().session(QStringLiteral("host"));
+    const auto switchTo = [&](uint scheme) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                           QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                           QStringLiteral("org.tavlin.TestPortal"), QStringLiteral("SetColorScheme"));
+        call.setArguments({scheme});
+        return host.call(call).type() == QDBusMessage::ReplyMessage;
+    };
+    ASSERT_TRUE(switchTo(1)); // dark
+    EXPECT_TRUE(eventually([&] { return inkLightness() > 160; })) << "a light paw on the dark scheme: " << inkLightness();
+    ASSERT_TRUE(switchTo(2)); // light
+    EXPECT_TRUE(eventually([&] { const int l = inkLightness(); return l >= 0 && l < 100; })) << inkLightness();
+}

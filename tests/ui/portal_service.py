@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """A stand-in for the desktop portal's settings: answers Read for the colour scheme and the
-animation settings the program asks about. Usage: portal_service.py dark|light [animations]"""
+animation settings the program asks about, and changes the colour scheme when a test calls
+SetColorScheme (org.tavlin.TestPortal) as the desktop does when the user switches. Usage:
+portal_service.py dark|light [animations]"""
 
 import sys
 
@@ -29,6 +31,11 @@ class Settings(dbus.service.Object):
     @dbus.service.signal("org.freedesktop.portal.Settings", signature="ssv")
     def SettingChanged(self, group, key, value):
         pass
+
+    @dbus.service.method("org.tavlin.TestPortal", in_signature="u", out_signature="")
+    def SetColorScheme(self, scheme):
+        values[("org.freedesktop.appearance", "color-scheme")] = dbus.UInt32(scheme)
+        self.SettingChanged("org.freedesktop.appearance", "color-scheme", dbus.UInt32(scheme, variant_level=1))
 
 
 name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)
