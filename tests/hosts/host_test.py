@@ -20,7 +20,7 @@ MIN_CONTRAST = 3.0  # WCAG's least contrast for the parts of a graphic that must
 DOUBLE_CLICK_S = 0.5  # GNOME's and GTK's double-click time (400 ms) and a little more
 
 
-def find_icon(session, before):
+def find_icon(session, before, timeout=10):
     """The icon's box on the bar: where the bar changed once the item was drawn, once it stays
     the same between two screenshots."""
     area = session.bar_area()
@@ -32,7 +32,21 @@ def find_icon(session, before):
         same = box is not None and box == last
         last = box
         return box if same else None
-    return wait(settled, what="the icon on the bar", interval=0.3)
+    return wait(settled, what="the icon on the bar", interval=0.3, timeout=timeout)
+
+
+def probe_icon(session, before):
+    """Where an item that cannot be seen is: the host's hover highlight, found by moving the
+    pointer along the bar from its right end, as a user searching for it would."""
+    bx, by, bw, bh = session.bar_area()
+    for x in range(bx + bw - 8, bx, -10):
+        session.hover(x, by + bh // 2)
+        box = session.shot("probe").box_of_changes(before, (bx, by, bw, bh))
+        # A highlight over a place that was empty before tavlin came.
+        if box and box[2] < 80 and before.uniform(box):
+            session.move_away()
+            return box
+    raise Failure("no trace of the item on the bar, not even under the pointer")
 
 
 def panels(session):
@@ -107,12 +121,16 @@ def run(name):
         wait(lambda: "StatusNotifierItem" in session.registered_items(), what="the item in the watcher",
              timeout=20)
         figures["registered after"] = "%.2f s" % (time.monotonic() - started)
-        icon = find_icon(session, before)
+        try:
+            icon = find_icon(session, before)
+            figures["icon"] = "%dx%d at %d,%d" % (icon[2], icon[3], icon[0], icon[1])
+        except Failure:
+            icon = probe_icon(session, before)
+            figures["icon"] = "invisible; found under the pointer at %dx%d at %d,%d" % (icon[2], icon[3], icon[0], icon[1])
         shot = session.shot("resting")
         bx, by, bw, bh = session.bar_area()
         background = before.background((bx, by, bw, bh))
         contrast = shot.contrast(icon, background)
-        figures["icon"] = "%dx%d at %d,%d" % (icon[2], icon[3], icon[0], icon[1])
         figures["contrast of the resting paw against the bar"] = "%.1f:1 (bar #%02x%02x%02x)" % ((contrast,) + background)
         failures = []
         if contrast < MIN_CONTRAST:

@@ -93,6 +93,11 @@ class Image:
             return None
         return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
 
+    def uniform(self, area):
+        ax, ay, aw, ah = area
+        first = self.at(ax, ay)
+        return all(self.at(x, y) == first for y in range(ay, ay + ah) for x in range(ax, ax + aw))
+
     def background(self, area):
         """The most common colour of an area."""
         counts = {}

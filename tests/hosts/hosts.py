@@ -31,6 +31,23 @@ class X11Session(Session):
     def move_away(self):
         self.x("xdotool", "mousemove", str(WIDTH // 2), str(HEIGHT // 2))
 
+    def hover(self, x, y):
+        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def settle(self):
+        """Waits until the bar looks the same in two screenshots in a row (animations done)."""
+        last = None
+
+        def same():
+            nonlocal last
+            shot = self.shot("settling")
+            area = self.bar_area()
+            result = last is not None and shot.box_of_changes(last, area) is None \
+                and not shot.uniform(area)
+            last = shot
+            return result
+        wait(same, what="the bar to settle", interval=0.5)
+
     def windows(self, title):
         """(x, y, w, h) of every mapped window of tavlin with this title."""
         found = []
@@ -71,10 +88,12 @@ class GnomeX11(X11Session):
              what="GNOME Shell and its StatusNotifierWatcher", timeout=60)
         if self.shell.poll() is not None:
             raise Failure("gnome-shell ended with %s" % self.shell.returncode)
+        log = dict(self.logs)["gnome-shell"]
+        wait(lambda: "GNOME Shell started" in open(log, errors="replace").read(), what="the shell's start",
+             timeout=60)
         # The shell opens in the overview; a user's first key leaves it.
-        wait(lambda: self.bus_has("org.gnome.Shell"), what="org.gnome.Shell")
-        time.sleep(0)
         self.x("xdotool", "key", "Escape")
+        self.settle()
 
     def bar_area(self):
         # The tray icons sit in the right part of the top bar, left of the system menu; the
@@ -160,6 +179,9 @@ class Sway(Session):
 
     def move_away(self):
         self.msg("seat", "-", "cursor", "set", str(WIDTH // 2), str(HEIGHT // 2))
+
+    def hover(self, x, y):
+        self.msg("seat", "-", "cursor", "set", str(x), str(y))
 
     def windows(self, title):
         return X11Session.windows(self, title)
