@@ -87,7 +87,8 @@ int Application::run(int argc, char** argv)
                                   []() -> SleepHolders& { return Shared::sleepHolders(); },
                                   [] { return QtClock::shared().now(); }});
     if (instance.claim() == ApplicationBus::Claim::taken) {
-        if (LoginItem::launchedAtLogin(arguments) || arguments.contains(QStringLiteral("--no-window")))
+        if (LoginItem::launchedAtLogin(arguments) || arguments.contains(QStringLiteral("--no-window"))
+            || arguments.contains(QStringLiteral("--gapplication-service")))
             return 0;
         return ApplicationBus::activate(instance.connection(), instance.clientID()) ? 0 : 1;
     }

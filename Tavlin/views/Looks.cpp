@@ -32,6 +32,9 @@ Looks* Looks::create(QQmlEngine*, QJSEngine*)
 
 void Looks::apply()
 {
+    if (applied_)
+        return;
+    applied_ = true;
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
     QDBusConnection bus = QDBusConnection::sessionBus();

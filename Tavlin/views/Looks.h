@@ -44,6 +44,7 @@ private:
     void setDark(bool dark);
 
     bool reduceMotion_ = false;
+    bool applied_ = false;
     bool prefersDark_ = false;
     std::optional<QPalette> original_;
 };

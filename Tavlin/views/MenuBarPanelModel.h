@@ -30,6 +30,8 @@ public:
 
     MenuBarPanelModel(SessionController& engine, Actions actions, QObject* parent = nullptr);
 
+    QString windowTitle() const;
+    QString settingsTitle() const;
     bool updateRowShown() const;
     QString updateTitle() const;
     bool updateBadge() const;

@@ -1,7 +1,13 @@
+#include "DBusMenuListener.h"
 #include "Desktop.h"
 #include "WatcherStandIn.h"
 
+#include "ApplicationBus.h"
+
 #include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+#include <QFileInfo>
+#include <QJsonArray>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +155,95 @@ TEST_F(StatusNotifierHost, ActivateOpensThePanelByThePointAndContextMenuTheMenu)
     desktop.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(eventually([&] { return !menuShown(desktop, QPoint(600, 400)); }));
 }
+
+namespace {
+// Runs a client of the menu to its end on this desktop; its output.
+QString menuClient(Desktop& desktop, const QString& program, const QStringList& arguments)
+{
+    QProcessEnvironment environment = desktop.environment();
+    // libdbusmenu's dumper never sets its locale: glib would print ASCII.
+    environment.insert(QStringLiteral("CHARSET"), QStringLiteral("UTF-8"));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    EXPECT_TRUE(eventually([&] { return process.state() == QProcess::NotRunning; }, 20000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+const QString dumper = QStringLiteral("/usr/libexec/dbusmenu-dumper");
+
+} // namespace
+
+// The right-click menu as GNOME's extension, waybar and Xfce read it, and the icon's names.
+TEST_F(StatusNotifierHost, TheMenuInTheStandardFormatFollowsTheSession)
+{
+    ASSERT_TRUE(QFileInfo(dumper).isExecutable()) << "libdbusmenu-tools is not installed (scripts/install-deps.sh)";
+    struct Case {
+        const char* language;
+        std::vector<const char*> labels;
+    };
+    const Case cases[] = {
+        {"uk", {"'Відкрити вікно Tavlin'", "'Налаштування…'", "'separator'", "'Вийти з Tavlin'"}},
+        {"en", {"'Open the Tavlin Window'", "'Settings…'", "'separator'", "'Quit Tavlin'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        watcher.items.clear();
+        const QString item = launch(settings(c.language, false));
+        ASSERT_FALSE(item.isEmpty());
+        const QVariantMap p = watcher.properties(item);
+        const QString menu = p.value(QStringLiteral("Menu")).value<QDBusObjectPath>().path();
+        EXPECT_EQ(menu, QStringLiteral("/MenuBar"));
+        EXPECT_FALSE(p.value(QStringLiteral("ItemIsMenu")).toBool());
+        // Icons by name, looked up first in the build tree's theme folder.
+        EXPECT_EQ(p.value(QStringLiteral("IconName")).toString(), QStringLiteral("tavlin-paw-symbolic"));
+        EXPECT_EQ(p.value(QStringLiteral("AttentionIconName")).toString(), QStringLiteral("tavlin-paw-attention-symbolic"));
+        const QString theme = p.value(QStringLiteral("IconThemePath")).toString();
+        EXPECT_TRUE(QFileInfo::exists(theme + QStringLiteral("/hicolor/scalable/status/tavlin-paw-symbolic.svg"))) << theme.toStdString();
+
+        const QString out = menuClient(desktop, dumper, {QStringLiteral("--dbus-name=") + item, QStringLiteral("--dbus-object=") + menu});
+        std::cout << out.toStdString();
+        qsizetype at = 0;
+        for (const char* label : c.labels) {
+            const qsizetype found = out.indexOf(QString::fromUtf8(label), at);
+            EXPECT_GE(found, at) << label << " in order";
+            at = std::max(at, found);
+        }
+        if (std::string(c.language) == "uk") {
+            process->terminate();
+            EXPECT_TRUE(process->waitForFinished(10000));
+            continue;
+        }
+
+        // `gapplication action app.tavlin start`: the quit row's new title reaches the host as a
+        // signal, and the icon's name follows.
+        DBusMenuListener listener(desktop.environment(), item, menu);
+        ASSERT_TRUE(listener.ready());
+        QDBusConnection host = desktop.buses().session(QStringLiteral("host"));
+        ASSERT_TRUE(ApplicationBus::activateAction(host, QStringLiteral("app.tavlin"), QStringLiteral("start")));
+        ASSERT_TRUE(eventually([&] { return !listener.heard().isEmpty(); }));
+        const QJsonObject heard = listener.heard().first();
+        EXPECT_EQ(heard.value(QStringLiteral("signal")).toString(), QStringLiteral("ItemsPropertiesUpdated"));
+        EXPECT_EQ(heard.value(QStringLiteral("updated")).toArray(),
+                  (QJsonArray{QJsonArray{5, QJsonObject{{QStringLiteral("label"), QStringLiteral("Restore Sleep and Quit")}}}}));
+        EXPECT_TRUE(eventually([&] {
+            return watcher.properties(item).value(QStringLiteral("IconName")).toString() == QStringLiteral("tavlin-paw-awake-symbolic");
+        }));
+        EXPECT_TRUE(menuClient(desktop, dumper, {QStringLiteral("--dbus-name=") + item, QStringLiteral("--dbus-object=") + menu})
+                        .contains(QStringLiteral("'Restore Sleep and Quit'")));
+
+        // The host's click on the first row opens the window; on the last, quits.
+        menuClient(desktop, QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(TAVLIN_DBUSMENU_CLIENT), QStringLiteral("click"), item, menu, QStringLiteral("1")});
+        EXPECT_TRUE(eventually([&] { return !desktop.visibleWindows(QStringLiteral("Tavlin")).isEmpty(); }));
+        menuClient(desktop, QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral(TAVLIN_DBUSMENU_CLIENT), QStringLiteral("click"), item, menu, QStringLiteral("5")});
+        EXPECT_TRUE(eventually([&] { return process->state() == QProcess::NotRunning; }, 15000));
+        EXPECT_EQ(process->exitCode(), 0);
+    }
+}
+
 
 TEST(XEmbedTray, TheIconDocksAlsoInATrayThatComesLater)
 {
