@@ -328,6 +328,10 @@
             <translation>As in the system</translation>
         </message>
         <message>
+            <source>Панель Tavlin</source>
+            <translation>Tavlin panel</translation>
+        </message>
+        <message>
             <source>Налаштування…</source>
             <translation>Settings…</translation>
         </message>
