@@ -129,7 +129,7 @@ TEST(StatusIcon, TheThemesIconsAreTheDrawnPaw)
         QPainter painter(&drawn);
         renderer.render(&painter, QRectF(0, 0, side, side));
         painter.end();
-        const QColor grey(0x8C, 0x8C, 0x8C);
+        const QColor grey(0x80, 0x80, 0x80);
         const QImage reference = StatusIcon::draw(state, side, 1.0, grey);
         int differing = 0;
         int covered = 0;

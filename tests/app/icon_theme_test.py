@@ -37,7 +37,8 @@ def near(a, b):
 
 def main():
     theme = Gtk.IconTheme()
-    theme.append_search_path(sys.argv[1])
+    # Only the item's folder, as waybar searches it (GNOME's extension adds it to the others).
+    theme.set_search_path([sys.argv[1]])
     failures = []
     for name, pad in PADS.items():
         info = theme.lookup_icon(name, SIZE, Gtk.IconLookupFlags.FORCE_SIZE)
@@ -55,7 +56,7 @@ def main():
             if not near(pixel(drawn, PAD), expected):
                 failures.append("%s on %s: pad %s, not %s" % (name, panel, pixel(drawn, PAD), expected))
         raw = info.load_icon()
-        if not near(pixel(raw, TOE), (0x8C, 0x8C, 0x8C, 255)):
+        if not near(pixel(raw, TOE), (0x80, 0x80, 0x80, 255)):
             failures.append("%s as it stands: toe %s" % (name, pixel(raw, TOE)))
     for failure in failures:
         print("FAIL", failure)
