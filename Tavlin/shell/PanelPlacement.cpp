@@ -28,4 +28,11 @@ QPoint placePanel(const QRect& anchor, const QSize& size, const QRect& available
     return {x, y};
 }
 
+QRect anchorOnBar(const QPoint& pointer, const QRect& available)
+{
+    const int x = std::clamp(pointer.x(), available.left(), available.right());
+    const int y = pointer.y() < available.center().y() ? available.top() - 1 : available.bottom() + 1;
+    return {QPoint(x, y), QSize(1, 1)};
+}
+
 } // namespace tavlin

@@ -11,4 +11,8 @@ namespace tavlin {
 // one at the bottom, centred on it, and always inside the screen's available area.
 QPoint placePanel(const QRect& anchor, const QSize& size, const QRect& available);
 
+// Where the panel goes when it is opened from the tray menu, which tells no place: by the
+// pointer (on the menu, under the icon), on the edge of the bar nearest to it.
+QRect anchorOnBar(const QPoint& pointer, const QRect& available);
+
 } // namespace tavlin

@@ -53,9 +53,33 @@ def panels(session):
     return session.windows(PANEL_TITLE)
 
 
+def menu_below(session, icon, before, button):
+    """Clicks the icon and returns the box of the menu that opens below it."""
+    x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
+    bx, by, bw, bh = session.bar_area()
+    below = (0, by + bh, WIDTH, HEIGHT // 2)
+    session.click(x, y, button=button)
+    last = None
+
+    def menu_settled():
+        nonlocal last
+        box = session.shot("menu").box_of_changes(before, below)
+        same = box is not None and box == last and box[3] > 40
+        last = box
+        return box if same else None
+    return wait(menu_settled, what="the menu below the icon", timeout=10, interval=0.3)
+
+
 def click_opens_panel(session, icon, figures, n):
     x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
-    session.click(x, y)
+    if session.click_opens_menu:
+        # The host opens the item's menu on a click: its first row opens the panel.
+        menu = menu_below(session, icon, session.shot("before-click-%d" % n), button=1)
+        session.shot("click-menu-%d" % n)
+        figures["menu on a click"] = "%dx%d at %d,%d" % (menu[2], menu[3], menu[0], menu[1])
+        session.click(menu[0] + menu[2] // 2, menu[1] + session.menu_row_from_top)
+    else:
+        session.click(x, y)
     found = wait(lambda: panels(session), what="the panel after single click %d on the icon" % n, timeout=10)
     if len(found) != 1:
         raise Failure("%d panels open" % len(found))
@@ -81,25 +105,20 @@ def check_place(session, panel, icon):
 
 
 def click_closes_panel(session, icon, figures):
-    session.click(icon[0] + icon[2] // 2, icon[1] + icon[3] // 2)
-    wait(lambda: not panels(session), what="the panel to close by a click on the icon", timeout=10)
-    figures["clicks that closed it"] = figures.get("clicks that closed it", 0) + 1
+    if session.click_opens_menu:
+        session.key("Escape")
+        how = "Escape"
+    else:
+        session.click(icon[0] + icon[2] // 2, icon[1] + icon[3] // 2)
+        how = "clicks on the icon"
+    wait(lambda: not panels(session), what="the panel to close by %s" % how, timeout=10)
+    key = "closed by " + how
+    figures[key] = figures.get(key, 0) + 1
 
 
 def right_click_menu_quits(session, icon, figures):
-    before = session.shot("before-menu")
-    x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
-    below = (0, icon[1] + icon[3], WIDTH, HEIGHT // 2)
-    session.click(x, y, button=3)
-    last = None
-
-    def menu_settled():
-        nonlocal last
-        box = session.shot("menu").box_of_changes(before, below)
-        same = box is not None and box == last and box[3] > 40
-        last = box
-        return box if same else None
-    menu = wait(menu_settled, what="the right click's menu below the icon", timeout=10, interval=0.3)
+    menu = menu_below(session, icon, session.shot("before-menu"), button=3)
+    session.shot("right-click-menu")
     figures["menu"] = "%dx%d at %d,%d" % (menu[2], menu[3], menu[0], menu[1])
     if panels(session):
         raise Failure("the right click opened the panel")

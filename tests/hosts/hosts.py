@@ -10,10 +10,14 @@ from hostlib import Failure, Session, wait
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 1280, 800
+HOVER_S = 0.2
 
 
 class X11Session(Session):
     """A host on an X server: Tavlin's windows and the pointer are the X server's."""
+
+    def key(self, name):
+        self.x("xdotool", "key", name)
 
     def x(self, *args, check=True):
         out = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=20)
@@ -26,6 +30,9 @@ class X11Session(Session):
 
     def click(self, x, y, button=1):
         self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        # A hand rests on the target before it presses: hosts act on what is under the pointer
+        # once they have seen it come.
+        time.sleep(HOVER_S)
         self.x("xdotool", "click", str(button))
 
     def move_away(self):
@@ -74,6 +81,9 @@ class GnomeX11(X11Session):
     extension = "ubuntu-appindicators@ubuntu.com"
     bar_height = 32  # measured below from the screen; this is the upper bound searched
     menu_row_from_bottom = 24  # the last row of a shell menu, from the menu's bottom edge
+    menu_row_from_top = 28  # and its first row from its top edge (its shadow included)
+    # The extension opens the item's menu on a single click (Activate only on a double click).
+    click_opens_menu = True
 
     def start(self):
         self.env["DISPLAY"] = self.xvfb(WIDTH, HEIGHT)
@@ -108,6 +118,8 @@ class Xfce(X11Session):
     name = "xfce"
     bar_height = 28
     menu_row_from_bottom = 14
+    menu_row_from_top = 14
+    click_opens_menu = False
 
     def start(self):
         self.env["DISPLAY"] = self.xvfb(WIDTH, HEIGHT)
@@ -135,6 +147,8 @@ class Sway(Session):
     name = "sway"
     bar_height = 30
     menu_row_from_bottom = 14
+    menu_row_from_top = 14
+    click_opens_menu = False
 
     def start(self):
         config = os.path.join(self.root, "sway.conf")
@@ -174,6 +188,7 @@ class Sway(Session):
     def click(self, x, y, button=1):
         name = {1: "button1", 2: "button2", 3: "button3"}[button]
         self.msg("seat", "-", "cursor", "set", str(x), str(y))
+        time.sleep(HOVER_S)
         self.msg("seat", "-", "cursor", "press", name)
         self.msg("seat", "-", "cursor", "release", name)
 

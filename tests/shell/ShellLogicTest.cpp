@@ -46,6 +46,19 @@ TEST(PanelPlacement, ByTheIconAndInsideTheScreen)
     EXPECT_EQ(placePanel(QRect(10, 10, 1, 1), QSize(360, 900), QRect(0, 30, 320, 600)), QPoint(0, 30));
 }
 
+// Opened from the tray menu's row, the panel goes by the pointer on the menu, against the bar.
+TEST(PanelPlacement, FromTheMenuAgainstTheBarNearestThePointer)
+{
+    const QSize panel(360, 374);
+    const QRect top(0, 32, 1280, 768);
+    EXPECT_EQ(placePanel(anchorOnBar(QPoint(1190, 60), top), panel, top), QPoint(920, 36));
+    EXPECT_EQ(placePanel(anchorOnBar(QPoint(600, 90), top), panel, top), QPoint(420, 36));
+    const QRect bottom(0, 0, 1280, 770);
+    EXPECT_EQ(placePanel(anchorOnBar(QPoint(1118, 700), bottom), panel, bottom), QPoint(920, 392));
+    // A pointer outside the area (on the bar itself) still gives a place inside it.
+    EXPECT_EQ(placePanel(anchorOnBar(QPoint(1400, 10), top), panel, top), QPoint(920, 36));
+}
+
 TEST(MenuBarLabel, WordsForEachStateInBothLanguages)
 {
     struct Case {
