@@ -7,6 +7,7 @@ import subprocess
 import time
 
 from hostlib import Failure, Session, wait
+from virtual_pointer import BTN_LEFT, BTN_MIDDLE, BTN_RIGHT, VirtualPointer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 1280, 800
@@ -174,7 +175,9 @@ class Sway(Session):
         wait(lambda: os.path.exists(display) and open(display).read().strip(), what="Xwayland's display")
         self.env["DISPLAY"] = open(display).read().strip()
         wait(lambda: self.bus_has("org.kde.StatusNotifierWatcher"), what="waybar's tray", timeout=60)
-        self.msg("seat", "-", "cursor", "set", str(WIDTH // 2), str(HEIGHT // 2))
+        # The headless backend has no mouse: a virtual one, which the seat takes like a real one.
+        self.pointer = VirtualPointer(wayland[0], WIDTH, HEIGHT)
+        self.pointer.move(WIDTH // 2, HEIGHT // 2)
 
     def msg(self, *args):
         out = subprocess.run(["swaymsg"] + list(args), env=self.env, capture_output=True, text=True, timeout=20)
@@ -186,17 +189,17 @@ class Sway(Session):
         subprocess.run(["grim", path], env=self.env, check=True, timeout=20, capture_output=True)
 
     def click(self, x, y, button=1):
-        name = {1: "button1", 2: "button2", 3: "button3"}[button]
-        self.msg("seat", "-", "cursor", "set", str(x), str(y))
+        code = {1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT}[button]
+        self.pointer.move(x, y)
         time.sleep(HOVER_S)
-        self.msg("seat", "-", "cursor", "press", name)
-        self.msg("seat", "-", "cursor", "release", name)
+        self.pointer.button(code, True)
+        self.pointer.button(code, False)
 
     def move_away(self):
-        self.msg("seat", "-", "cursor", "set", str(WIDTH // 2), str(HEIGHT // 2))
+        self.pointer.move(WIDTH // 2, HEIGHT // 2)
 
     def hover(self, x, y):
-        self.msg("seat", "-", "cursor", "set", str(x), str(y))
+        self.pointer.move(x, y)
 
     def windows(self, title):
         return X11Session.windows(self, title)

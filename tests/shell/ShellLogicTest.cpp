@@ -6,6 +6,7 @@
 #include "MenuBarLabel.h"
 #include "MenuBarPanelModel.h"
 #include "PanelPlacement.h"
+#include "PlatformChoice.h"
 #include "QuitFlow.h"
 
 #include <QQmlComponent>
@@ -44,6 +45,26 @@ TEST(PanelPlacement, ByTheIconAndInsideTheScreen)
         EXPECT_EQ(placePanel(c.anchor, panel, c.available), c.expected) << c.what;
     // A screen smaller than the panel: the top-left corner of the available area.
     EXPECT_EQ(placePanel(QRect(10, 10, 1, 1), QSize(360, 900), QRect(0, 30, 320, 600)), QPoint(0, 30));
+}
+
+TEST(PlatformChoice, XwaylandOnAWaylandSessionUnlessTheUserChose)
+{
+    struct Case {
+        const char* what;
+        PlatformChoice choice;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"Wayland with Xwayland: X11, where windows place themselves", {{}, "wayland-0", ":0", {}}, "xcb"},
+        {"Wayland without Xwayland: Qt's choice", {{}, "wayland-0", {}, {}}, {}},
+        {"X11 alone: Qt's choice (X11)", {{}, {}, ":0", {}}, {}},
+        {"the user's QT_QPA_PLATFORM", {"wayland", "wayland-0", ":0", {}}, {}},
+        {"the user's -platform", {{}, "wayland-0", ":0", {"-platform", "wayland"}}, {}},
+        {"the user's --platform=", {{}, "wayland-0", ":0", {"--platform=wayland"}}, {}},
+        {"other arguments", {{}, "wayland-0", ":0", {"--launched-at-login"}}, "xcb"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.choice.platform(), c.expected) << c.what;
 }
 
 // Opened from the tray menu's row, the panel goes by the pointer on the menu, against the bar.
