@@ -4,9 +4,8 @@
 
 namespace tavlin {
 
-QPoint placePanel(const QRect& anchor, const QSize& size, const QRect& available)
+QPoint placePanel(const QRect& anchor, const QSize& size, const QRect& available, int gap)
 {
-    constexpr int gap = 4;
     const QRect at = anchor.isValid() ? anchor : QRect(available.center(), QSize(1, 1));
     const QPoint centre = at.center();
     int x = centre.x() - size.width() / 2;

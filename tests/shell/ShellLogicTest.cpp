@@ -7,8 +7,10 @@
 #include "MenuBarPanelModel.h"
 #include "PanelPlacement.h"
 #include "PlatformChoice.h"
+#include "SwayPlacement.h"
 #include "QuitFlow.h"
 
+#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -65,6 +67,39 @@ TEST(PlatformChoice, XwaylandOnAWaylandSessionUnlessTheUserChose)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.choice.platform(), c.expected) << c.what;
+}
+
+TEST(SwayPlacement, FramesAndAnswers)
+{
+    const QByteArray frame = SwayPlacement::frame(0, "floating enable");
+    EXPECT_EQ(frame.left(6), QByteArray("i3-ipc"));
+    EXPECT_EQ(frame.size(), 14 + 15);
+    EXPECT_EQ(frame.mid(6, 8), QByteArray("\x0f\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(SwayPlacement::payloadOf(SwayPlacement::frame(4, "{}"), 4), QByteArray("{}"));
+    EXPECT_FALSE(SwayPlacement::payloadOf(SwayPlacement::frame(4, "{}"), 0)) << "the answer to another question";
+    EXPECT_FALSE(SwayPlacement::payloadOf(SwayPlacement::frame(4, "{}").chopped(1), 4)) << "cut short";
+    EXPECT_FALSE(SwayPlacement::payloadOf("i3-ipx" + SwayPlacement::frame(4, "{}").mid(6), 4)) << "not i3's";
+    EXPECT_EQ(SwayPlacement::criteria(QStringLiteral("Tavlin panel"), 42), QByteArray("[pid=42 title=\"^Tavlin panel$\"]"));
+    EXPECT_EQ(SwayPlacement::criteria(QStringLiteral("a.b \"c\""), 1), QByteArray("[pid=1 title=\"^a\\.b \\\"c\\\"$\"]"));
+}
+
+TEST(SwayPlacement, TheWindowInTheTreeAndItsPlaceAgainstTheBar)
+{
+    const QByteArray tree = R"({"type": "root", "rect": {"x": 0, "y": 0, "width": 1280, "height": 800}, "nodes": [
+        {"type": "output", "nodes": [{"type": "workspace", "rect": {"x": 0, "y": 30, "width": 1280, "height": 770},
+            "nodes": [{"type": "con", "pid": 42, "name": "Tavlin", "rect": {"x": 0, "y": 30, "width": 1280, "height": 770}}],
+            "floating_nodes": [{"type": "floating_con", "pid": 42, "name": "Tavlin panel",
+                                "rect": {"x": 920, "y": 0, "width": 360, "height": 374}}]}]}]})";
+    const auto found = SwayPlacement::find(QJsonDocument::fromJson(tree).object(), QStringLiteral("Tavlin panel"), 42);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->window, QRect(920, 0, 360, 374));
+    EXPECT_EQ(found->workspace, QRect(0, 30, 1280, 770));
+    EXPECT_FALSE(SwayPlacement::find(QJsonDocument::fromJson(tree).object(), QStringLiteral("Tavlin panel"), 43));
+
+    // Centred on the pointer by sway, kept on the output: then against the bar, top or bottom.
+    EXPECT_EQ(SwayPlacement::corrected(QRect(920, 0, 360, 374), QRect(0, 30, 1280, 770), 4), QPoint(920, 34));
+    EXPECT_EQ(SwayPlacement::corrected(QRect(400, 426, 360, 374), QRect(0, 0, 1280, 770), 4), QPoint(400, 392));
+    EXPECT_EQ(SwayPlacement::corrected(QRect(-20, 0, 360, 374), QRect(0, 30, 1280, 770), 4), QPoint(0, 34));
 }
 
 // Opened from the tray menu's row, the panel goes by the pointer on the menu, against the bar.
