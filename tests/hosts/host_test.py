@@ -57,7 +57,9 @@ def menu_below(session, icon, before, button):
     """Clicks the icon and returns the box of the menu that opens below it."""
     x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
     bx, by, bw, bh = session.bar_area()
-    below = (0, by + bh, WIDTH, HEIGHT // 2)
+    # A menu opens by its icon: the rest of the screen (a notification) is no part of it.
+    left = max(0, x - 300)
+    below = (left, by + bh, min(WIDTH, x + 300) - left, HEIGHT // 2)
     session.click(x, y, button=button)
     last = None
 
@@ -130,6 +132,37 @@ def right_click_menu_quits(session, icon, figures):
         raise Failure("tavlin ended with %s after its quit row" % status)
 
 
+def x_server_time():
+    # Xorg and Xvfb stamp events with the monotonic clock in milliseconds.
+    return int(time.clock_gettime(time.CLOCK_MONOTONIC) * 1000) & 0xFFFFFFFF
+
+
+def window_and_second_launch(session, figures):
+    """The main window: no maximize button where it has a fixed size; covered by another
+    application's window, it comes to the front on a second launch with the launcher's time."""
+    session.launch(at_login=False)
+    main = wait(lambda: session.window_ids("Tavlin"), what="the main window")[0]
+    actions = session.allowed_actions(main)
+    if "_NET_WM_ACTION_MAXIMIZE" in actions:
+        raise Failure("the fixed-size main window can be maximized: %s" % actions.strip())
+    figures["main window's actions"] = "no maximize"
+    cover = session.spawn(["xmessage", "-name", "cover", "-bg", "#ff00ff", "-geometry",
+                           "%dx%d+0+0" % (WIDTH, HEIGHT), "A window of another application"], log="xmessage")
+    wait(lambda: session.active_window() not in (None, main), what="the other window to take the focus")
+    mx, my, mw, mh = session.windows("Tavlin")[0]
+    magenta = (255, 0, 255)
+    wait(lambda: session.shot("covered").at(mx + mw // 2, my + mh // 2) == magenta,
+         what="the other window to cover the main window", interval=0.3)
+    second = session.run_tavlin({"DESKTOP_STARTUP_ID": "harness-launcher-1_TIME%d" % x_server_time()})
+    if second != 0:
+        raise Failure("the second launch ended with %s" % second)
+    wait(lambda: session.active_window() == main, what="the main window to come to the front", timeout=10)
+    wait(lambda: session.shot("raised").at(mx + mw // 2, my + mh // 2) != magenta,
+         what="the main window to be seen in front", interval=0.3)
+    figures["second launch"] = "raised the covered main window"
+    cover.terminate()
+
+
 def run(name):
     figures = {}
     with HOSTS[name]() as session:
@@ -165,6 +198,8 @@ def run(name):
                 click_closes_panel(session, icon, figures)
                 time.sleep(DOUBLE_CLICK_S)
             right_click_menu_quits(session, icon, figures)
+            if session.raises_on_launch:
+                window_and_second_launch(session, figures)
             if failures:
                 raise Failure("; ".join(failures))
         except Failure as failure:

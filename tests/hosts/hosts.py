@@ -56,6 +56,17 @@ class X11Session(Session):
             return result
         wait(same, what="the bar to settle", interval=0.5)
 
+    def window_ids(self, title):
+        return [int(w) for w in self.x("xdotool", "search", "--onlyvisible", "--name", "^%s$" % title,
+                                       check=False).split()]
+
+    def active_window(self):
+        out = self.x("xdotool", "getactivewindow", check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def allowed_actions(self, wid):
+        return self.x("xprop", "-id", str(wid), "_NET_WM_ALLOWED_ACTIONS", check=False)
+
     def windows(self, title):
         """(x, y, w, h) of every mapped window of tavlin with this title."""
         found = []
@@ -79,6 +90,7 @@ class GnomeX11(X11Session):
     Debian's AppIndicator extension."""
 
     name = "gnome-x11"
+    raises_on_launch = True
     extension = "ubuntu-appindicators@ubuntu.com"
     bar_height = 32  # measured below from the screen; this is the upper bound searched
     menu_row_from_bottom = 24  # the last row of a shell menu, from the menu's bottom edge
@@ -93,6 +105,9 @@ class GnomeX11(X11Session):
         subprocess.run(["gsettings", "set", "org.gnome.shell", "enabled-extensions", "['%s']" % self.extension],
                        env=self.env, check=True)
         subprocess.run(["gsettings", "set", "org.gnome.shell", "welcome-dialog-last-shown-version", "'999'"],
+                       env=self.env, check=False)
+        # The shell's banners ("Screen Lock disabled") would cover what is measured.
+        subprocess.run(["gsettings", "set", "org.gnome.desktop.notifications", "show-banners", "false"],
                        env=self.env, check=False)
         self.shell = self.spawn(["gnome-shell", "--x11", "--replace", "--sm-disable"], log="gnome-shell")
         wait(lambda: self.shell.poll() is None and self.bus_has("org.kde.StatusNotifierWatcher"),
@@ -117,6 +132,7 @@ class Xfce(X11Session):
     on Xvfb, with a panel configuration of our own: one dark bar at the top."""
 
     name = "xfce"
+    raises_on_launch = True
     bar_height = 28
     menu_row_from_bottom = 14
     menu_row_from_top = 14
@@ -146,6 +162,9 @@ class Sway(Session):
     session's Xwayland, as it does on a Wayland session by default."""
 
     name = "sway"
+    # sway marks a window that asks for the focus as urgent unless the user's configuration
+    # says otherwise (focus_on_window_activation): nothing to check here.
+    raises_on_launch = False
     bar_height = 30
     menu_row_from_bottom = 14
     menu_row_from_top = 14
@@ -205,6 +224,7 @@ class Sway(Session):
         return X11Session.windows(self, title)
 
     x = X11Session.x
+    window_ids = X11Session.window_ids
 
     def bar_area(self):
         return (0, 0, WIDTH, self.bar_height)

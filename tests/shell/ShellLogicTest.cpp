@@ -8,6 +8,7 @@
 #include "PanelPlacement.h"
 #include "PlatformChoice.h"
 #include "SwayPlacement.h"
+#include "WindowActivation.h"
 #include "QuitFlow.h"
 
 #include <QJsonDocument>
@@ -100,6 +101,17 @@ TEST(SwayPlacement, TheWindowInTheTreeAndItsPlaceAgainstTheBar)
     EXPECT_EQ(SwayPlacement::corrected(QRect(920, 0, 360, 374), QRect(0, 30, 1280, 770), 4), QPoint(920, 34));
     EXPECT_EQ(SwayPlacement::corrected(QRect(400, 426, 360, 374), QRect(0, 0, 1280, 770), 4), QPoint(400, 392));
     EXPECT_EQ(SwayPlacement::corrected(QRect(-20, 0, 360, 374), QRect(0, 30, 1280, 770), 4), QPoint(0, 34));
+}
+
+TEST(WindowActivation, TheLaunchTimeOfAStartupId)
+{
+    EXPECT_EQ(WindowActivation::launchTime(QStringLiteral("gnome-shell-1234-host-tavlin-0_TIME5678")), 5678u);
+    EXPECT_EQ(WindowActivation::launchTime(QStringLiteral("a_TIMEb_TIME4294967295")), 4294967295u);
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("xfce-launcher-1234")));
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("x_TIME")));
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("x_TIME0")));
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("x_TIME4294967296")));
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("x_TIME12ab")));
 }
 
 // Opened from the tray menu's row, the panel goes by the pointer on the menu, against the bar.
