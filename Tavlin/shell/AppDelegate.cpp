@@ -5,6 +5,7 @@
 #include "SettingsWindowShared.h"
 #include "Shared.h"
 #include "UpdateAnswer.h"
+#include "WindowActivation.h"
 #include "Views.h"
 
 #include "Translations.h"
@@ -20,20 +21,6 @@
 #include <QTimer>
 
 namespace tavlin {
-
-namespace {
-
-bool anyWindowVisible()
-{
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        const Qt::WindowType type = window->type();
-        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 QString AppDelegate::launchLanguage()
 {
@@ -83,6 +70,7 @@ void AppDelegate::didFinishLaunching()
     tray_ = std::make_unique<TrayItem>(engine_, preferences_, *views_->rows(), QDBusConnection::sessionBus(),
                                        instance_.clientID());
     connect(tray_.get(), &TrayItem::activated, panel_.get(), &MenuBarPanel::toggle);
+    connect(tray_.get(), &TrayItem::panelRequested, panel_.get(), &MenuBarPanel::open);
     connect(tray_.get(), &TrayItem::presentChanged, views_.get(), [this](bool present) { views_->setTrayMissing(!present); });
     tray_->show();
     views_->setTrayMissing(!tray_->present());
@@ -175,15 +163,29 @@ void AppDelegate::observeTaskbarEntry()
         Qt::QueuedConnection);
 }
 
+// A launch while Tavlin runs: the window in use comes to the front (also from under another
+// application's), else the main window opens.
 void AppDelegate::reopen()
 {
-    if (!anyWindowVisible())
+    QWindow* front = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog) && (!front || window->isActive()))
+            front = window;
+    }
+    if (!front) {
         showMainWindow();
+        return;
+    }
+    WindowActivation::bringToFront(front, instance_.activationData());
 }
 
 void AppDelegate::showMainWindow()
 {
-    views_->mainWindow()->show();
+    MainWindowController* main = views_->mainWindow();
+    main->show();
+    // Shown again from under other windows (Ctrl+0, the tray, a launcher's action).
+    WindowActivation::bringToFront(main->window(), instance_.activationData());
 }
 
 void AppDelegate::showSettings(std::optional<SettingsTab> tab)

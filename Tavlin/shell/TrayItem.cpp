@@ -5,7 +5,10 @@
 
 #include "support/BuildInfo.h"
 
+#include "PanelPlacement.h"
+
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -17,7 +20,8 @@ namespace tavlin {
 
 TrayItem::TrayItem(SessionController& engine, Preferences& preferences, MenuBarPanelModel& rows, QDBusConnection bus,
                    const QString& id, QObject* parent)
-    : QObject(parent), engine_(engine), preferences_(preferences), sni_(bus, id), trayMenu_(rows, bus)
+    : QObject(parent), engine_(engine), preferences_(preferences), sni_(bus, id),
+      trayMenu_(rows, bus, [this] { emit panelRequested(menuAnchor()); })
 {
     if (trayMenu_.exporter().registered())
         sni_.setMenu(QString::fromLatin1(TrayMenu::path));
@@ -140,6 +144,15 @@ void TrayItem::trayWindowChanged()
         fallback_->show();
     }
     choose();
+}
+
+QRect TrayItem::menuAnchor()
+{
+    const QPoint pointer = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? anchorOnBar(pointer, screen->availableGeometry()) : QRect();
 }
 
 bool TrayItem::present() const

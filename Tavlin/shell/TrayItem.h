@@ -37,10 +37,14 @@ public:
     bool usesStatusNotifier() const { return sni_.hostPresent(); }
     // Where the icon is on screen, where the desktop tells (XEmbed); else empty.
     QRect geometry() const;
+    // Where the panel opens from the menu's row.
+    static QRect menuAnchor();
 
 signals:
     // A click: the panel opens by `anchor` (the icon's place, or the point of the click).
     void activated(QRect anchor);
+    // The menu's row: the panel opens (and stays open when it is).
+    void panelRequested(QRect anchor);
     void presentChanged(bool present);
 
 private slots:

@@ -2,15 +2,16 @@
 
 namespace tavlin {
 
-TrayMenu::TrayMenu(MenuBarPanelModel& rows, QDBusConnection connection, QObject* parent)
-    : QObject(parent), rows_(rows),
+TrayMenu::TrayMenu(MenuBarPanelModel& rows, QDBusConnection connection, std::function<void()> openPanel,
+                   QObject* parent)
+    : QObject(parent), rows_(rows), openPanel_(std::move(openPanel)),
       exporter_(std::move(connection), QString::fromLatin1(path), [this] { return entries(); },
                 [this](int id, uint) { activate(id); }, this)
 {
     connect(&rows_, &MenuBarPanelModel::changed, &exporter_, &DBusMenuExporter::refresh);
 }
 
-MenuEntries TrayMenu::entries(const MenuBarPanelModel& rows)
+MenuEntries TrayMenu::entries(const MenuBarPanelModel& rows, bool panelRow)
 {
     const auto row = [](Row id, const QString& label) {
         MenuEntry entry;
@@ -18,7 +19,11 @@ MenuEntries TrayMenu::entries(const MenuBarPanelModel& rows)
         entry.label = label.toStdString();
         return entry;
     };
-    MenuEntries entries{row(openWindow, rows.windowTitle()), row(settings, rows.settingsTitle())};
+    MenuEntries entries;
+    if (panelRow)
+        entries.push_back(row(panel, rows.panelTitle()));
+    entries.push_back(row(openWindow, rows.windowTitle()));
+    entries.push_back(row(settings, rows.settingsTitle()));
     if (rows.updateRowShown()) {
         MenuEntry update = row(Row::update, rows.updateTitle());
         // The panel's dot, where the host draws icons in menus.
@@ -37,6 +42,11 @@ MenuEntries TrayMenu::entries(const MenuBarPanelModel& rows)
 bool TrayMenu::activate(int id)
 {
     switch (id) {
+    case panel:
+        if (!openPanel_)
+            return false;
+        openPanel_();
+        return true;
     case openWindow:
         rows_.openWindow();
         return true;

@@ -7,6 +7,8 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <functional>
+
 namespace tavlin {
 
 // The tray item's short menu: the rows of the tray's panel (open the window, the settings, the
@@ -17,15 +19,18 @@ class TrayMenu final : public QObject {
 
 public:
     // The rows' ids on the bus; the separator before quit has one too.
-    enum Row : int { openWindow = 1, settings = 2, update = 3, separator = 4, quit = 5 };
+    enum Row : int { openWindow = 1, settings = 2, update = 3, separator = 4, quit = 5, panel = 6 };
 
-    TrayMenu(MenuBarPanelModel& rows, QDBusConnection connection, QObject* parent = nullptr);
+    // With `openPanel`, the first row opens the tray's panel: GNOME's AppIndicator host opens
+    // the menu on a single click and calls the item's Activate only on a double click.
+    TrayMenu(MenuBarPanelModel& rows, QDBusConnection connection, std::function<void()> openPanel = {},
+             QObject* parent = nullptr);
 
     static constexpr const char* path = "/MenuBar";
 
     // The rows as they are now.
-    static MenuEntries entries(const MenuBarPanelModel& rows);
-    MenuEntries entries() const { return entries(rows_); }
+    static MenuEntries entries(const MenuBarPanelModel& rows, bool panelRow = false);
+    MenuEntries entries() const { return entries(rows_, static_cast<bool>(openPanel_)); }
     // Runs a row's action; false for an id that is no row (or the separator).
     bool activate(int id);
 
@@ -33,6 +38,7 @@ public:
 
 private:
     MenuBarPanelModel& rows_;
+    std::function<void()> openPanel_;
     DBusMenuExporter exporter_;
 };
 

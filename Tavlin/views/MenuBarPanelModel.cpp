@@ -10,6 +10,11 @@ MenuBarPanelModel::MenuBarPanelModel(SessionController& engine, Actions actions,
     connect(&engine_, &SessionController::sessionChanged, this, &MenuBarPanelModel::changed);
 }
 
+QString MenuBarPanelModel::panelTitle() const
+{
+    return localized("Відкрити панель Tavlin");
+}
+
 QString MenuBarPanelModel::windowTitle() const
 {
     return localized("Відкрити вікно Tavlin");

@@ -31,6 +31,8 @@ public:
     MenuBarPanelModel(SessionController& engine, Actions actions, QObject* parent = nullptr);
 
     QString windowTitle() const;
+    // The tray menu's row that opens this panel.
+    QString panelTitle() const;
     QString settingsTitle() const;
     bool updateRowShown() const;
     QString updateTitle() const;

@@ -53,9 +53,35 @@ def panels(session):
     return session.windows(PANEL_TITLE)
 
 
+def menu_below(session, icon, before, button):
+    """Clicks the icon and returns the box of the menu that opens below it."""
+    x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
+    bx, by, bw, bh = session.bar_area()
+    # A menu opens by its icon: the rest of the screen (a notification) is no part of it.
+    left = max(0, x - 300)
+    below = (left, by + bh, min(WIDTH, x + 300) - left, HEIGHT // 2)
+    session.click(x, y, button=button)
+    last = None
+
+    def menu_settled():
+        nonlocal last
+        box = session.shot("menu").box_of_changes(before, below)
+        same = box is not None and box == last and box[3] > 40
+        last = box
+        return box if same else None
+    return wait(menu_settled, what="the menu below the icon", timeout=10, interval=0.3)
+
+
 def click_opens_panel(session, icon, figures, n):
     x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
-    session.click(x, y)
+    if session.click_opens_menu:
+        # The host opens the item's menu on a click: its first row opens the panel.
+        menu = menu_below(session, icon, session.shot("before-click-%d" % n), button=1)
+        session.shot("click-menu-%d" % n)
+        figures["menu on a click"] = "%dx%d at %d,%d" % (menu[2], menu[3], menu[0], menu[1])
+        session.click(menu[0] + menu[2] // 2, menu[1] + session.menu_row_from_top)
+    else:
+        session.click(x, y)
     found = wait(lambda: panels(session), what="the panel after single click %d on the icon" % n, timeout=10)
     if len(found) != 1:
         raise Failure("%d panels open" % len(found))
@@ -81,25 +107,20 @@ def check_place(session, panel, icon):
 
 
 def click_closes_panel(session, icon, figures):
-    session.click(icon[0] + icon[2] // 2, icon[1] + icon[3] // 2)
-    wait(lambda: not panels(session), what="the panel to close by a click on the icon", timeout=10)
-    figures["clicks that closed it"] = figures.get("clicks that closed it", 0) + 1
+    if session.click_opens_menu:
+        session.key("Escape")
+        how = "Escape"
+    else:
+        session.click(icon[0] + icon[2] // 2, icon[1] + icon[3] // 2)
+        how = "clicks on the icon"
+    wait(lambda: not panels(session), what="the panel to close by %s" % how, timeout=10)
+    key = "closed by " + how
+    figures[key] = figures.get(key, 0) + 1
 
 
 def right_click_menu_quits(session, icon, figures):
-    before = session.shot("before-menu")
-    x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
-    below = (0, icon[1] + icon[3], WIDTH, HEIGHT // 2)
-    session.click(x, y, button=3)
-    last = None
-
-    def menu_settled():
-        nonlocal last
-        box = session.shot("menu").box_of_changes(before, below)
-        same = box is not None and box == last and box[3] > 40
-        last = box
-        return box if same else None
-    menu = wait(menu_settled, what="the right click's menu below the icon", timeout=10, interval=0.3)
+    menu = menu_below(session, icon, session.shot("before-menu"), button=3)
+    session.shot("right-click-menu")
     figures["menu"] = "%dx%d at %d,%d" % (menu[2], menu[3], menu[0], menu[1])
     if panels(session):
         raise Failure("the right click opened the panel")
@@ -109,6 +130,37 @@ def right_click_menu_quits(session, icon, figures):
                   what="tavlin to quit by the menu's last row", timeout=15)[0]
     if status != 0:
         raise Failure("tavlin ended with %s after its quit row" % status)
+
+
+def x_server_time():
+    # Xorg and Xvfb stamp events with the monotonic clock in milliseconds.
+    return int(time.clock_gettime(time.CLOCK_MONOTONIC) * 1000) & 0xFFFFFFFF
+
+
+def window_and_second_launch(session, figures):
+    """The main window: no maximize button where it has a fixed size; covered by another
+    application's window, it comes to the front on a second launch with the launcher's time."""
+    session.launch(at_login=False)
+    main = wait(lambda: session.window_ids("Tavlin"), what="the main window")[0]
+    actions = session.allowed_actions(main)
+    if "_NET_WM_ACTION_MAXIMIZE" in actions:
+        raise Failure("the fixed-size main window can be maximized: %s" % actions.strip())
+    figures["main window's actions"] = "no maximize"
+    cover = session.spawn(["xmessage", "-name", "cover", "-bg", "#ff00ff", "-geometry",
+                           "%dx%d+0+0" % (WIDTH, HEIGHT), "A window of another application"], log="xmessage")
+    wait(lambda: session.active_window() not in (None, main), what="the other window to take the focus")
+    mx, my, mw, mh = session.windows("Tavlin")[0]
+    magenta = (255, 0, 255)
+    wait(lambda: session.shot("covered").at(mx + mw // 2, my + mh // 2) == magenta,
+         what="the other window to cover the main window", interval=0.3)
+    second = session.run_tavlin({"DESKTOP_STARTUP_ID": "harness-launcher-1_TIME%d" % x_server_time()})
+    if second != 0:
+        raise Failure("the second launch ended with %s" % second)
+    wait(lambda: session.active_window() == main, what="the main window to come to the front", timeout=10)
+    wait(lambda: session.shot("raised").at(mx + mw // 2, my + mh // 2) != magenta,
+         what="the main window to be seen in front", interval=0.3)
+    figures["second launch"] = "raised the covered main window"
+    cover.terminate()
 
 
 def run(name):
@@ -146,6 +198,8 @@ def run(name):
                 click_closes_panel(session, icon, figures)
                 time.sleep(DOUBLE_CLICK_S)
             right_click_menu_quits(session, icon, figures)
+            if session.raises_on_launch:
+                window_and_second_launch(session, figures)
             if failures:
                 raise Failure("; ".join(failures))
         except Failure as failure:

@@ -276,15 +276,26 @@ class Session:
                         "RegisteredStatusNotifierItems")
         return out
 
-    def launch(self, *arguments):
+    def launch(self, *arguments, at_login=True):
         env = dict(self.tavlin_env())
         log = os.path.join(self.root, "tavlin.log")
         self.logs.append(("tavlin", log))
+        first = ["--launched-at-login"] if at_login else []
         with open(log, "ab") as output:
-            self.tavlin = subprocess.Popen([self.executable, "--launched-at-login"] + list(arguments), env=env,
+            self.tavlin = subprocess.Popen([self.executable] + first + list(arguments), env=env,
                                            stdout=output, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                            start_new_session=True)
         return self.tavlin
+
+    def run_tavlin(self, extra_env, *arguments):
+        """A second tavlin, as a launcher starts it; its exit status."""
+        env = dict(self.tavlin_env())
+        env.update(extra_env)
+        log = os.path.join(self.root, "tavlin-second.log")
+        self.logs.append(("tavlin (second launch)", log))
+        with open(log, "ab") as output:
+            return subprocess.call([self.executable] + list(arguments), env=env, stdout=output,
+                                   stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, timeout=30)
 
     def tavlin_env(self):
         return self.env

@@ -7,13 +7,18 @@ import subprocess
 import time
 
 from hostlib import Failure, Session, wait
+from virtual_pointer import BTN_LEFT, BTN_MIDDLE, BTN_RIGHT, VirtualPointer
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 WIDTH, HEIGHT = 1280, 800
+HOVER_S = 0.2
 
 
 class X11Session(Session):
     """A host on an X server: Tavlin's windows and the pointer are the X server's."""
+
+    def key(self, name):
+        self.x("xdotool", "key", name)
 
     def x(self, *args, check=True):
         out = subprocess.run(list(args), env=self.env, capture_output=True, text=True, timeout=20)
@@ -26,6 +31,9 @@ class X11Session(Session):
 
     def click(self, x, y, button=1):
         self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        # A hand rests on the target before it presses: hosts act on what is under the pointer
+        # once they have seen it come.
+        time.sleep(HOVER_S)
         self.x("xdotool", "click", str(button))
 
     def move_away(self):
@@ -47,6 +55,17 @@ class X11Session(Session):
             last = shot
             return result
         wait(same, what="the bar to settle", interval=0.5)
+
+    def window_ids(self, title):
+        return [int(w) for w in self.x("xdotool", "search", "--onlyvisible", "--name", "^%s$" % title,
+                                       check=False).split()]
+
+    def active_window(self):
+        out = self.x("xdotool", "getactivewindow", check=False).strip()
+        return int(out) if out.isdigit() else None
+
+    def allowed_actions(self, wid):
+        return self.x("xprop", "-id", str(wid), "_NET_WM_ALLOWED_ACTIONS", check=False)
 
     def windows(self, title):
         """(x, y, w, h) of every mapped window of tavlin with this title."""
@@ -71,9 +90,13 @@ class GnomeX11(X11Session):
     Debian's AppIndicator extension."""
 
     name = "gnome-x11"
+    raises_on_launch = True
     extension = "ubuntu-appindicators@ubuntu.com"
     bar_height = 32  # measured below from the screen; this is the upper bound searched
     menu_row_from_bottom = 24  # the last row of a shell menu, from the menu's bottom edge
+    menu_row_from_top = 28  # and its first row from its top edge (its shadow included)
+    # The extension opens the item's menu on a single click (Activate only on a double click).
+    click_opens_menu = True
 
     def start(self):
         self.env["DISPLAY"] = self.xvfb(WIDTH, HEIGHT)
@@ -82,6 +105,9 @@ class GnomeX11(X11Session):
         subprocess.run(["gsettings", "set", "org.gnome.shell", "enabled-extensions", "['%s']" % self.extension],
                        env=self.env, check=True)
         subprocess.run(["gsettings", "set", "org.gnome.shell", "welcome-dialog-last-shown-version", "'999'"],
+                       env=self.env, check=False)
+        # The shell's banners ("Screen Lock disabled") would cover what is measured.
+        subprocess.run(["gsettings", "set", "org.gnome.desktop.notifications", "show-banners", "false"],
                        env=self.env, check=False)
         self.shell = self.spawn(["gnome-shell", "--x11", "--replace", "--sm-disable"], log="gnome-shell")
         wait(lambda: self.shell.poll() is None and self.bus_has("org.kde.StatusNotifierWatcher"),
@@ -106,8 +132,11 @@ class Xfce(X11Session):
     on Xvfb, with a panel configuration of our own: one dark bar at the top."""
 
     name = "xfce"
+    raises_on_launch = True
     bar_height = 28
     menu_row_from_bottom = 14
+    menu_row_from_top = 14
+    click_opens_menu = False
 
     def start(self):
         self.env["DISPLAY"] = self.xvfb(WIDTH, HEIGHT)
@@ -133,8 +162,13 @@ class Sway(Session):
     session's Xwayland, as it does on a Wayland session by default."""
 
     name = "sway"
+    # sway marks a window that asks for the focus as urgent unless the user's configuration
+    # says otherwise (focus_on_window_activation): nothing to check here.
+    raises_on_launch = False
     bar_height = 30
     menu_row_from_bottom = 14
+    menu_row_from_top = 14
+    click_opens_menu = False
 
     def start(self):
         config = os.path.join(self.root, "sway.conf")
@@ -160,7 +194,9 @@ class Sway(Session):
         wait(lambda: os.path.exists(display) and open(display).read().strip(), what="Xwayland's display")
         self.env["DISPLAY"] = open(display).read().strip()
         wait(lambda: self.bus_has("org.kde.StatusNotifierWatcher"), what="waybar's tray", timeout=60)
-        self.msg("seat", "-", "cursor", "set", str(WIDTH // 2), str(HEIGHT // 2))
+        # The headless backend has no mouse: a virtual one, which the seat takes like a real one.
+        self.pointer = VirtualPointer(wayland[0], WIDTH, HEIGHT)
+        self.pointer.move(WIDTH // 2, HEIGHT // 2)
 
     def msg(self, *args):
         out = subprocess.run(["swaymsg"] + list(args), env=self.env, capture_output=True, text=True, timeout=20)
@@ -172,21 +208,23 @@ class Sway(Session):
         subprocess.run(["grim", path], env=self.env, check=True, timeout=20, capture_output=True)
 
     def click(self, x, y, button=1):
-        name = {1: "button1", 2: "button2", 3: "button3"}[button]
-        self.msg("seat", "-", "cursor", "set", str(x), str(y))
-        self.msg("seat", "-", "cursor", "press", name)
-        self.msg("seat", "-", "cursor", "release", name)
+        code = {1: BTN_LEFT, 2: BTN_MIDDLE, 3: BTN_RIGHT}[button]
+        self.pointer.move(x, y)
+        time.sleep(HOVER_S)
+        self.pointer.button(code, True)
+        self.pointer.button(code, False)
 
     def move_away(self):
-        self.msg("seat", "-", "cursor", "set", str(WIDTH // 2), str(HEIGHT // 2))
+        self.pointer.move(WIDTH // 2, HEIGHT // 2)
 
     def hover(self, x, y):
-        self.msg("seat", "-", "cursor", "set", str(x), str(y))
+        self.pointer.move(x, y)
 
     def windows(self, title):
         return X11Session.windows(self, title)
 
     x = X11Session.x
+    window_ids = X11Session.window_ids
 
     def bar_area(self):
         return (0, 0, WIDTH, self.bar_height)
