@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A stand-in for the desktop portal's settings: answers Read for the colour scheme and the
-animation settings the program asks about, and changes the colour scheme when a test calls
-SetColorScheme (org.tavlin.TestPortal) as the desktop does when the user switches. Usage:
-portal_service.py dark|light [animations]"""
+animation settings the program asks about, and changes the scheme as a desktop does when a test
+calls SetColorScheme (app.tavlin.Test, 1 dark, 2 light): the portal's SettingChanged follows.
+Usage: portal_service.py dark|light [no-animations]"""
 
 import sys
 
@@ -32,10 +32,11 @@ class Settings(dbus.service.Object):
     def SettingChanged(self, group, key, value):
         pass
 
-    @dbus.service.method("org.tavlin.TestPortal", in_signature="u", out_signature="")
+    @dbus.service.method("app.tavlin.Test", in_signature="u", out_signature="")
     def SetColorScheme(self, scheme):
-        values[("org.freedesktop.appearance", "color-scheme")] = dbus.UInt32(scheme)
-        self.SettingChanged("org.freedesktop.appearance", "color-scheme", dbus.UInt32(scheme, variant_level=1))
+        key = ("org.freedesktop.appearance", "color-scheme")
+        values[key] = dbus.UInt32(scheme)
+        self.SettingChanged(key[0], key[1], dbus.UInt32(scheme, variant_level=1))
 
 
 name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)
