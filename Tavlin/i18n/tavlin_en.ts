@@ -344,6 +344,14 @@
             <translation>As in the system</translation>
         </message>
         <message>
+            <source>Відкрити панель Tavlin</source>
+            <translation>Open the Tavlin Panel</translation>
+        </message>
+        <message>
+            <source>Панель Tavlin</source>
+            <translation>Tavlin panel</translation>
+        </message>
+        <message>
             <source>Налаштування…</source>
             <translation>Settings…</translation>
         </message>

@@ -10,7 +10,8 @@ ApplicationWindow {
     id: panelWindow
     property QtObject controlPanel
     property QtObject menuPanel
-    title: "Tavlin"
+    // A title of its own, for the compositor's rules (a floating panel on a tiling desktop).
+    title: qsTranslate("Tavlin", "Панель Tavlin")
     width: 360
     height: content.implicitHeight + 24
     visible: false

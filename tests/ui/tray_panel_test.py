@@ -11,6 +11,7 @@ from tavlin_ui import Desktop, wait
 
 SHOTS = os.environ.get("TAVLIN_UI_SHOTS")  # a folder: screenshots of the panel go there
 GENERAL = {"uk": "Загальні", "en": "General"}
+PANEL = {"uk": "Панель Tavlin", "en": "Tavlin panel"}  # the panel's own title
 ROWS = {
     "uk": ["Відкрити вікно Tavlin", "Налаштування…", "Вийти з Tavlin"],
     "en": ["Open the Tavlin Window", "Settings…", "Quit Tavlin"],
@@ -59,7 +60,7 @@ def click_at(d, point):
 
 def open_panel(d, program, icon):
     click_at(d, icon)
-    return program.window("Tavlin")
+    return program.window(PANEL[d.language])
 
 
 def panel_rows_and_their_actions(language):
@@ -85,9 +86,9 @@ def panel_rows_and_their_actions(language):
             program.window("Tavlin")
             assert x_window(d, "Tavlin"), "one visible window named Tavlin: the main window"
 
-            # A screen reader's Press on a row is its click. The panel is the narrow "Tavlin".
+            # A screen reader's Press on a row is its click. The panel has a title of its own.
             click_at(d, icon)
-            panel = wait(lambda: next((tavlin_ui.Node(w) for w in program.acc if w is not None and w.name == "Tavlin"
+            panel = wait(lambda: next((tavlin_ui.Node(w) for w in program.acc if w is not None and w.name == PANEL[language]
                                        and tavlin_ui.Node(w).showing and tavlin_ui.Node(w).extents()[2] == 360), None),
                          what="the panel beside the main window")
             d.act(panel.find("push button", ROWS[language][1]), "Press")
