@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/NotificationSettings.h"
 #include "desktop/Notifications.h"
 #include "support/Lifetime.h"
 
@@ -9,6 +10,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QDBusServiceWatcher;
 
@@ -34,6 +36,8 @@ public:
     void setUp();
     void refresh();
     void request();
+    // The desktop's own notification settings, where it has them and their program is installed.
+    bool opensSystemSettings() const { return settings_.has_value(); }
     void openSystemSettings();
     void post(const QString& title, const QString& body) override;
 
@@ -51,6 +55,7 @@ private:
     bool installed_;
     QString desktopEntry_;
     int timeout_;
+    std::optional<NotificationSettings> settings_;
     State state_ = State::unavailable;
     QDBusServiceWatcher* watcher_ = nullptr;
     bool asking_ = false; // one question to the server at a time

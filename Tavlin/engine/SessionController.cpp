@@ -97,12 +97,12 @@ QCoro::Task<> SessionController::start(std::optional<std::optional<Date>> ending
         setProblem(Problem::cannotStart(*reason));
         co_return;
     }
-    starting_ = true;
+    assign(starting_, true, &SessionController::startingChanged);
     const Lifetime::Token alive = lifetime_.token();
     const std::optional<AssertionError> refused = co_await system_->hold();
     if (!alive)
         co_return;
-    starting_ = false;
+    assign(starting_, false, &SessionController::startingChanged);
     if (refused) {
         setProblem(Problem::assertionFailed());
         co_return;

@@ -159,6 +159,7 @@ void SessionController::reapplyLid()
 
 QCoro::Task<> SessionController::enableService()
 {
+    assign(enablingService_, true, &SessionController::enablingServiceChanged);
     const Lifetime::Token alive = lifetime_.token();
     const std::optional<ServiceFailure> failure = co_await service_.enable();
     if (!alive)
@@ -168,20 +169,22 @@ QCoro::Task<> SessionController::enableService()
             setProblem(Problem::legacyService());
         else
             setProblem(Problem::registrationFailed(failure->description()));
-        co_return;
+    } else {
+        switch (service_.state()) {
+        case ServiceControl::State::enabled:
+            later([this] { detach(applyLid(true)); });
+            break;
+        case ServiceControl::State::requiresApproval:
+            if (session_ && preferences_.closedLid())
+                setProblem(Problem::needsApproval());
+            break;
+        case ServiceControl::State::notRegistered:
+        case ServiceControl::State::unavailable:
+            break;
+        }
     }
-    switch (service_.state()) {
-    case ServiceControl::State::enabled:
-        later([this] { detach(applyLid(true)); });
-        break;
-    case ServiceControl::State::requiresApproval:
-        if (session_ && preferences_.closedLid())
-            setProblem(Problem::needsApproval());
-        break;
-    case ServiceControl::State::notRegistered:
-    case ServiceControl::State::unavailable:
-        break;
-    }
+    // Cleared once the outcome is published, so that whoever waits for it finds it.
+    assign(enablingService_, false, &SessionController::enablingServiceChanged);
 }
 
 void SessionController::serviceInterrupted()

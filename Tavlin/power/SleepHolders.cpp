@@ -41,8 +41,9 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, SleepHolders::Inh
     return argument;
 }
 
-SleepHolders::SleepHolders(QDBusConnection system, std::string root, quint32 ownPid)
-    : system_(std::move(system)), root_(std::move(root)), ownPid_(ownPid ? ownPid : static_cast<quint32>(::getpid()))
+SleepHolders::SleepHolders(QDBusConnection system, std::string root, quint32 ownPid, ServiceQuery service)
+    : system_(std::move(system)), root_(std::move(root)), ownPid_(ownPid ? ownPid : static_cast<quint32>(::getpid())),
+      service_(std::move(service))
 {
     qDBusRegisterMetaType<Inhibitor>();
     qDBusRegisterMetaType<QList<Inhibitor>>();
@@ -76,15 +77,24 @@ std::vector<SleepHolders::Inhibitor> SleepHolders::holding(const std::vector<Inh
 
 QCoro::Task<SleepHolders::Report> SleepHolders::read(bool oursAtRuntime) const
 {
-    Report report = masks(oursAtRuntime);
-    if (!system_.isConnected())
+    // The reader may be gone when an answer comes: what this read needs is kept here.
+    const SleepHolders self = *this;
+    Report report = self.masks(oursAtRuntime);
+    // Runtime masks while we hold nothing may still be Tavlin's: the daemon keeps them during its
+    // grace after a restart, or for a Tavlin that ran before. Only it can tell.
+    if (report.maskedAtRuntime && self.service_) {
+        const bool ours = co_await self.service_();
+        if (ours) {
+            report.maskedAtRuntime = false;
+            report.maskedByService = true;
+        }
+    }
+    if (!self.system_.isConnected())
         co_return report;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors"));
-    // What the answer is sorted by, kept here: the reader may be gone when it comes.
-    const SleepHolders self = *this;
-    QDBusPendingReply<QList<Inhibitor>> reply = system_.asyncCall(call, logindTimeout);
+    QDBusPendingReply<QList<Inhibitor>> reply = self.system_.asyncCall(call, logindTimeout);
     co_await reply;
     if (reply.isValid()) {
         const QList<Inhibitor> all = reply.value();
@@ -106,6 +116,8 @@ QStringList SleepHolders::names(const Report& report)
         names << localized("адміністратор (маска в /etc)");
     if (report.maskedAtRuntime)
         names << localized("інша програма (маска в /run)");
+    if (report.maskedByService)
+        names << localized("служба Tavlin (маска в /run)");
     return names;
 }
 

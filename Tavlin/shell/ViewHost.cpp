@@ -94,6 +94,7 @@ QQuickWindow* ViewHost::panelWindow()
             {QStringLiteral("menuPanel"), QVariant::fromValue(rows())},
         }));
         panelWindow_ = qobject_cast<QQuickWindow*>(panelRoot_.get());
+        Views::follow(panelWindow_);
         if (panelWindow_)
             connect(panelWindow_, &QWindow::visibleChanged, this, &ViewHost::followShown);
     }
