@@ -344,6 +344,14 @@
             <translation>As in the system</translation>
         </message>
         <message>
+            <source>Відкрити панель Tavlin</source>
+            <translation>Open the Tavlin Panel</translation>
+        </message>
+        <message>
+            <source>Панель Tavlin</source>
+            <translation>Tavlin panel</translation>
+        </message>
+        <message>
             <source>Налаштування…</source>
             <translation>Settings…</translation>
         </message>
@@ -705,7 +713,7 @@
         </message>
         <message>
             <source>Якщо служба не відповідає, а сон лишився вимкненим, Tavlin виконає «pmset -a disablesleep 0» від імені адміністратора.</source>
-            <translation>If the service does not respond and sleep stayed off, Tavlin runs “systemctl --runtime unmask” on the sleep targets as administrator.</translation>
+            <translation>If the service does not respond and sleep stayed off, Tavlin runs “systemctl -⁠-⁠runtime unmask” on the sleep targets as administrator.</translation>
         </message>
         <message>
             <source>Повернути сон…</source>

@@ -178,7 +178,7 @@ void PowerService::scheduleIdleExit()
         return;
     auto item = std::make_shared<WorkItem>([weak = weak_from_this()] {
         if (const auto s = weak.lock())
-            s->exitIfIdle(true);
+            s->exitIfIdle();
     });
     idleTimer_ = item;
     queue_.asyncAfter(*env_.idleExit, [item] { item->perform(); });
@@ -196,9 +196,9 @@ void PowerService::giveBack()
     env_.record.clear();
 }
 
-void PowerService::exitIfIdle(bool requireNoConnections)
+void PowerService::exitIfIdle()
 {
-    if (requireNoConnections && !open_.empty())
+    if (!open_.empty())
         return;
     if (owner_ || env_.record.load())
         return;

@@ -101,7 +101,7 @@ private:
     void giveBack();
     // The masks the record names as ours, for a switch-off that adds to them.
     OwnMasks recordedMasks() const;
-    void exitIfIdle(bool requireNoConnections);
+    void exitIfIdle();
     void recover();
 
     Environment env_;
