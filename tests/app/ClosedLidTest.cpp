@@ -293,6 +293,29 @@ TEST_F(ClosedLid, IdleTicksReadTheRegistrationEveryFifthTick)
     EXPECT_EQ(e.ticks(), 10);
 }
 
+// A session that waits for its closed-lid work reads the registration on every tick, so
+// that a service enabled meanwhile (by the administrator, or from the settings) is used.
+TEST_F(ClosedLid, AWaitingSessionReadsTheRegistrationOnEveryTick)
+{
+    preferences.setClosedLid(true);
+    service.current = ServiceControl::State::unavailable;
+    SessionController& e = engine();
+    e.start();
+    settle();
+    ASSERT_EQ(e.problem(), Problem::serviceUnavailable());
+    const int before = service.refreshes;
+    clock.advance(6.1);
+    EXPECT_EQ(service.refreshes - before, 3) << "one read a tick";
+    service.nextRead = ServiceControl::State::enabled;
+    clock.advance(2.1);
+    ASSERT_TRUE(e.isActive());
+    EXPECT_TRUE(e.session()->lidApplied) << "the tick's own apply used the new registration";
+    EXPECT_EQ(e.problem(), std::nullopt);
+    const int applied = service.refreshes;
+    clock.advance(6.1);
+    EXPECT_EQ(service.refreshes, applied) << "nothing more to wait for";
+}
+
 TEST_F(ClosedLid, LidInUseWhileTheClientStillHolds)
 {
     SessionController& e = engine();
