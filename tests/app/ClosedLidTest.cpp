@@ -154,6 +154,57 @@ TEST_F(ClosedLid, ApprovalPendingOpensTheSettingsOnlyForTheUsersApply)
     EXPECT_EQ(service.approvalsOpened, 1);
 }
 
+// Enabling the service (from the settings, or the user's apply) sets a problem only for a
+// session that waits for its closed-lid work, and an enabled service is used by that session.
+TEST_F(ClosedLid, EnablingTheServiceActsOnlyForAWaitingClosedLidSession)
+{
+    using S = ServiceControl::State;
+    struct Case {
+        const char* name;
+        bool session;
+        bool closedLid; // the setting
+        S after;
+        std::optional<Problem> problem;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"no session, approval pending", false, false, S::requiresApproval, std::nullopt, false},
+        {"no session, the setting on, approval pending", false, true, S::requiresApproval, std::nullopt, false},
+        {"a session without closed-lid work, approval pending", true, false, S::requiresApproval, std::nullopt, false},
+        {"a waiting closed-lid session, approval pending", true, true, S::requiresApproval, Problem::needsApproval(), false},
+        {"no session, the setting on, enabled", false, true, S::enabled, std::nullopt, false},
+        {"a session without closed-lid work, enabled", true, false, S::enabled, std::nullopt, false},
+        {"a waiting closed-lid session, enabled", true, true, S::enabled, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service = FakeService();
+        preferences.setClosedLid(c.closedLid);
+        SessionController& e = engine();
+        if (c.session) {
+            service.current = S::unavailable; // the start's apply cannot use it yet
+            e.start();
+            settle();
+            ASSERT_TRUE(e.isActive());
+        }
+        service.current = S::notRegistered;
+        service.stateAfterEnable = c.after;
+        {
+            auto enable = e.enableService();
+            clock.advance(1.5);
+        }
+        EXPECT_EQ(service.enables, 1);
+        EXPECT_EQ(e.problem(), c.problem);
+        EXPECT_EQ(e.isActive() && e.session()->lidApplied, c.applied);
+        EXPECT_EQ(power->requests, c.applied ? std::vector<bool>{true} : std::vector<bool>{}) << "the daemon asked only to apply";
+        if (e.isActive())
+            e.toggle();
+        clock.advance(30);
+        controller.reset();
+        settle();
+    }
+}
+
 TEST_F(ClosedLid, NotRegisteredRegistersOnTheUsersWordOnly)
 {
     service.current = ServiceControl::State::notRegistered;
