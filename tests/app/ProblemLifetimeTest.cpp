@@ -606,6 +606,53 @@ TEST_F(DerivedStatus, StopGivesSleepBackExactlyWhenSomethingOfOursMayHoldIt)
              ASSERT_EQ(flag, true);
          },
          true},
+        {"the connection broke while the apply waited, and the switch showed off only then",
+         [this](SessionController& e) {
+             preferences.setClosedLid(true);
+             power->onSwitched = nullptr; // slow to show
+             e.start();
+             clock.advance(0.2);
+             ASSERT_TRUE(e.applyingLid());
+             power->isHolding = false;
+             power->interrupted();
+             e.powerSourcesChanged(); // a look at the switch during the wait: still on
+             settle();
+             flag = true; // the daemon's masks show, kept through its grace
+             clock.advance(1.2);
+             ASSERT_FALSE(e.applyingLid());
+             ASSERT_FALSE(e.session()->lidApplied);
+         },
+         true},
+        {"the switch read on while the client held, then the connection broke",
+         [this](SessionController& e) {
+             preferences.setClosedLid(true);
+             power->onSwitched = nullptr;
+             e.start();
+             clock.advance(1.2);
+             ASSERT_TRUE(e.session()->lidApplied);
+             clock.advance(1.0); // a tick that reads the switch on while the client holds
+             power->isHolding = false;
+             power->answers = {false};
+             power->interrupted();
+             clock.advance(0.5);
+             ASSERT_EQ(e.problem(), Problem::serviceUnavailable());
+             flag = true;
+         },
+         true},
+        {"the switch unreadable for a while after a broken connection",
+         [this](SessionController& e) {
+             preferences.setClosedLid(true);
+             e.start();
+             clock.advance(0.1);
+             power->isHolding = false;
+             power->answers = {false};
+             power->interrupted();
+             clock.advance(0.5);
+             flag = std::nullopt;
+             clock.advance(2.1);
+             flag = true;
+         },
+         true},
         {"no closed-lid work", [](SessionController& e) { e.start(); }, false},
         {"sleep off, but not by us",
          [this](SessionController& e) {
