@@ -367,6 +367,65 @@ TEST_F(ClosedLid, AWaitingSessionReadsTheRegistrationOnEveryTick)
     EXPECT_EQ(service.refreshes, applied) << "nothing more to wait for";
 }
 
+// Switching the setting off gives sleep back; when that fails, what the client holds stays
+// the session's: nothing is asked for again, and the stop gives it back.
+TEST_F(ClosedLid, AFailedReleaseKeepsWhatTheClientHolds)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    ASSERT_TRUE(e.session()->lidApplied);
+    power->answers = {false, false};
+    preferences.setClosedLid(false);
+    clock.advance(1);
+    EXPECT_EQ(e.problem(), Problem::restoreFailed());
+    ASSERT_TRUE(e.isActive());
+    EXPECT_TRUE(power->holding());
+    EXPECT_TRUE(e.session()->lidApplied) << "sleep is still off for this session";
+    EXPECT_TRUE(e.lidInUse());
+
+    preferences.setClosedLid(true);
+    clock.advance(2.1);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false, false})) << "held already: nothing asked again";
+    e.toggle();
+    clock.advance(1);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false, false, false}));
+    EXPECT_FALSE(power->holding());
+    EXPECT_EQ(e.problem(), std::nullopt);
+}
+
+// One give-back at a time, however often the setting changes while it runs; and a give-back
+// also where the client's connection has gone before the engine heard of it.
+TEST_F(ClosedLid, ReleasesOneAtATimeAndAlsoWithoutAConnection)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    power->manual = true;
+    preferences.setClosedLid(false);
+    settle();
+    ASSERT_TRUE(e.releasingLid());
+    preferences.setClosedLid(true);
+    settle();
+    preferences.setClosedLid(false);
+    settle();
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false}));
+    power->answer(true);
+    settle();
+    EXPECT_FALSE(e.session()->lidApplied);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false})) << "the setting ended off";
+
+    power->manual = false;
+    preferences.setClosedLid(true);
+    clock.advance(1.2);
+    ASSERT_TRUE(e.session()->lidApplied);
+    power->isHolding = false; // the connection broke; its news has not come yet
+    preferences.setClosedLid(false);
+    clock.advance(1);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(e.session()->lidApplied);
+}
+
 TEST_F(ClosedLid, LidInUseWhileTheClientStillHolds)
 {
     SessionController& e = engine();
