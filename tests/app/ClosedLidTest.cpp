@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include <QSignalSpy>
+
 using namespace tavlin;
 using namespace tavlin::testing;
 
@@ -526,6 +528,40 @@ TEST_F(ClosedLid, ARefusalArrivingAfterTheSessionEndedSetsNoProblem)
     settle();
     EXPECT_EQ(e.problem(), std::nullopt);
     EXPECT_FALSE(e.applyingLid());
+}
+
+// Every session measures its own closed-lid work: the report and the interval of the one
+// before go at its start.
+TEST_F(ClosedLid, ANewSessionStartsAFreshLidReport)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    setReading({.battery = 80, .lidClosed = true});
+    clock.advance(4.0);
+    setReading({.battery = 80, .lidClosed = false});
+    clock.advance(2.0);
+    ASSERT_EQ(e.lidReport(), LidReport::worked(2));
+    setReading({.battery = 80, .lidClosed = true});
+    clock.advance(6.0);
+    e.toggle(); // ends with the lid closed: that interval is never reported
+    clock.advance(1);
+    EXPECT_EQ(e.lidReport(), LidReport::worked(2)) << "the last report stays after the stop";
+
+    QSignalSpy reports(&e, &SessionController::lidReportChanged);
+    e.start();
+    EXPECT_EQ(e.lidReport(), std::nullopt);
+    EXPECT_EQ(reports.count(), 1);
+    clock.advance(0.1);
+    ASSERT_TRUE(e.session()->lidApplied);
+    setReading({.battery = 80, .lidClosed = false});
+    clock.advance(4.0);
+    EXPECT_EQ(e.lidReport(), std::nullopt) << "the interval of the last session is not this one's";
+    setReading({.battery = 80, .lidClosed = true});
+    clock.advance(2.0);
+    setReading({.battery = 80, .lidClosed = false});
+    clock.advance(2.0);
+    EXPECT_EQ(e.lidReport(), LidReport::tooShort());
 }
 
 TEST_F(ClosedLid, SleepInTheGapAfterABrokenConnectionIsNotWork)
