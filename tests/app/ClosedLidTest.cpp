@@ -1,5 +1,7 @@
 #include "EngineFixture.h"
 
+#include "texts/Texts.h"
+
 #include <QSignalSpy>
 
 using namespace tavlin;
@@ -528,6 +530,46 @@ TEST_F(ClosedLid, ARefusalArrivingAfterTheSessionEndedSetsNoProblem)
     settle();
     EXPECT_EQ(e.problem(), std::nullopt);
     EXPECT_FALSE(e.applyingLid());
+}
+
+// The report is always published; it is posted as a notification exactly while its own
+// setting is on, whatever the setting of the other notifications, and a change of the
+// setting counts from the next report on.
+TEST_F(ClosedLid, TheLidNotificationFollowsItsSetting)
+{
+    const struct {
+        bool lidReport;
+        bool autoStop;
+    } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "lid report " << c.lidReport << ", automatic stop " << c.autoStop);
+        notifier.posts.clear();
+        preferences.setNotifyLidReport(c.lidReport);
+        preferences.setNotifyAutoStop(c.autoStop);
+        SessionController& e = engine();
+        e.start();
+        clock.advance(0.1);
+        const auto closedFor = [&](double seconds) {
+            setReading({.battery = 80, .lidClosed = true});
+            clock.advance(seconds);
+            setReading({.battery = 80, .lidClosed = false});
+            clock.advance(2.0);
+        };
+        closedFor(6.0);
+        ASSERT_EQ(e.lidReport(), LidReport::worked(4));
+        const std::vector<std::pair<QString, QString>> post{{QString::fromUtf8("Кришку відкрито"), Texts::lidReport(LidReport::worked(4))}};
+        EXPECT_EQ(notifier.posts, c.lidReport ? post : decltype(post){});
+
+        preferences.setNotifyLidReport(!c.lidReport);
+        settle();
+        notifier.posts.clear();
+        closedFor(6.0);
+        EXPECT_EQ(notifier.posts.size(), c.lidReport ? 0u : 1u) << "the setting as it is at the report";
+        e.toggle();
+        clock.advance(30);
+        controller.reset();
+        settle();
+    }
 }
 
 // Every session measures its own closed-lid work: the report and the interval of the one
