@@ -512,6 +512,30 @@ TEST_F(DerivedStatus, TheIconWithoutASession)
     }
 }
 
+// While our own give-back runs, a switch that reads off is not someone else's: here sleep was
+// switched on under the session, then off again before our give-back had its answer.
+TEST_F(DerivedStatus, SleepOffIsNotElsewhereWhileOurGiveBackRuns)
+{
+    preferences.setClosedLid(true);
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    ASSERT_TRUE(e.session()->lidApplied);
+    power->manual = true;
+    flag = false;
+    clock.advance(6);
+    ASSERT_EQ(e.problem(), Problem::sleepRestoredElsewhere());
+    ASSERT_TRUE(e.releasingLid());
+    ASSERT_FALSE(e.busy() || e.applyingLid() || e.session()->lidApplied);
+    flag = true;
+    clock.advance(2.1);
+    ASSERT_EQ(e.sleepDisabled(), true);
+    EXPECT_FALSE(e.sleepDisabledElsewhere());
+    power->manual = false;
+    power->answer(true);
+    settle();
+}
+
 TEST_F(DerivedStatus, LidPendingAndRemaining)
 {
     SessionController& e = engine();
