@@ -16,7 +16,6 @@
 #include <algorithm>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavlin {
 
