@@ -196,6 +196,14 @@
             <translation>another program (a mask in /run)</translation>
         </message>
         <message>
+            <source>Сон ще вимкнено службою Tavlin</source>
+            <translation>Sleep is still turned off by the Tavlin service</translation>
+        </message>
+        <message>
+            <source>служба Tavlin (маска в /run)</source>
+            <translation>the Tavlin service (a mask in /run)</translation>
+        </message>
+        <message>
             <source>Кришку закрито</source>
             <translation>Lid closed</translation>
         </message>
@@ -308,6 +316,14 @@
             <translation>The session ended; the command goes on: %1</translation>
         </message>
         <message>
+            <source>Сеанс завершився, процес працює далі: %1</source>
+            <translation>The session ended; the process goes on: %1</translation>
+        </message>
+        <message>
+            <source>Закрита кришка не діє: із закритою кришкою комп’ютер засне.</source>
+            <translation>The closed lid is not covered: with the lid closed the computer sleeps.</translation>
+        </message>
+        <message>
             <source>Tavlin завершив роботу.</source>
             <translation>Tavlin has quit.</translation>
         </message>
@@ -326,6 +342,14 @@
         <message>
             <source>Як у системі</source>
             <translation>As in the system</translation>
+        </message>
+        <message>
+            <source>Відкрити панель Tavlin</source>
+            <translation>Open the Tavlin Panel</translation>
+        </message>
+        <message>
+            <source>Панель Tavlin</source>
+            <translation>Tavlin panel</translation>
         </message>
         <message>
             <source>Налаштування…</source>
@@ -689,7 +713,7 @@
         </message>
         <message>
             <source>Якщо служба не відповідає, а сон лишився вимкненим, Tavlin виконає «pmset -a disablesleep 0» від імені адміністратора.</source>
-            <translation>If the service does not respond and sleep stayed off, Tavlin runs “systemctl --runtime unmask” on the sleep targets as administrator.</translation>
+            <translation>If the service does not respond and sleep stayed off, Tavlin runs “systemctl -⁠-⁠runtime unmask” on the sleep targets as administrator.</translation>
         </message>
         <message>
             <source>Повернути сон…</source>

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPixmap>
 
+#include <cmath>
 #include <map>
 
 namespace tavlin {
@@ -19,9 +20,10 @@ constexpr double boxWidth = 19;
 constexpr double boxHeight = 18;
 constexpr double pawWidth = 16 * Paw::designWidth / Paw::designHeight; // 18.672285714285714
 
-QColor ink()
+QColor& inkOverride()
 {
-    return QGuiApplication::palette().color(QPalette::WindowText);
+    static QColor chosen;
+    return chosen;
 }
 
 // Draws on every request, so each size comes from the vectors and the colours follow the palette.
@@ -33,7 +35,7 @@ public:
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
         const int side = std::min(rect.width(), rect.height());
-        const QImage image = StatusIcon::draw(state_, qRound(side * ratio), ratio, ink());
+        const QImage image = StatusIcon::draw(state_, qRound(side * ratio), ratio, StatusIcon::ink());
         painter->drawImage(QRectF(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0, side, side), image);
     }
 
@@ -45,7 +47,7 @@ public:
     // `size` is in device pixels already.
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode, QIcon::State, qreal scale) override
     {
-        return QPixmap::fromImage(StatusIcon::draw(state_, std::min(size.width(), size.height()), scale, ink()));
+        return QPixmap::fromImage(StatusIcon::draw(state_, std::min(size.width(), size.height()), scale, StatusIcon::ink()));
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override
@@ -68,6 +70,47 @@ private:
 };
 
 } // namespace
+
+void StatusIcon::setInk(const QColor& ink)
+{
+    inkOverride() = ink;
+}
+
+QColor StatusIcon::ink()
+{
+    const QColor& chosen = inkOverride();
+    return chosen.isValid() ? chosen : QGuiApplication::palette().color(QPalette::WindowText);
+}
+
+QColor StatusIcon::inkAgainst(const QColor& background)
+{
+    // Relative luminance and contrast ratio as WCAG reckons them; whichever ink contrasts more.
+    const auto luminance = [](const QColor& c) {
+        const auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * linear(c.redF()) + 0.7152f * linear(c.greenF()) + 0.0722f * linear(c.blueF());
+    };
+    const QColor light(0xF2, 0xF2, 0xF2);
+    const QColor dark(0x1E, 0x1E, 0x1E);
+    const float behind = luminance(background);
+    const float againstLight = (luminance(light) + 0.05f) / (behind + 0.05f);
+    const float againstDark = (behind + 0.05f) / (luminance(dark) + 0.05f);
+    return againstLight >= againstDark ? light : dark;
+}
+
+QString StatusIcon::iconName(IconState state)
+{
+    switch (state) {
+    case IconState::off:
+        break;
+    case IconState::awake:
+        return QStringLiteral("tavlin-paw-awake-symbolic");
+    case IconState::displayOn:
+        return QStringLiteral("tavlin-paw-display-on-symbolic");
+    case IconState::attention:
+        return QStringLiteral("tavlin-paw-attention-symbolic");
+    }
+    return QStringLiteral("tavlin-paw-symbolic");
+}
 
 QColor StatusIcon::stateColor(IconState state)
 {

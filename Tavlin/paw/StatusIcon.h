@@ -22,6 +22,18 @@ bool isMask(IconState state);
 // The pad's colour in the coloured states (and the badge's circle); invalid for off.
 QColor stateColor(IconState state);
 
+// The same picture in the icon theme (hicolor, status): symbolic icons that hosts draw in their
+// panel's foreground, all but a coloured state's pad.
+QString iconName(IconState state);
+
+// The colour of the off paw and of the toes in the icons' drawings: the palette's window text
+// unless set (the tray's own foreground, or one that reads against its background). An
+// invalid colour goes back to the palette's.
+void setInk(const QColor& ink);
+QColor ink();
+// Dark ink on a light background, light ink on a dark one.
+QColor inkAgainst(const QColor& background);
+
 // One square image of the icon, `devicePixels` wide, the 19x18 design box fitted into it and
 // centred; `ink` is the colour of the off paw and of the toes (the palette's window text).
 QImage draw(IconState state, int devicePixels, qreal devicePixelRatio, const QColor& ink);

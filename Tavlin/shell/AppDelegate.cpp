@@ -5,8 +5,11 @@
 #include "SettingsWindowShared.h"
 #include "Shared.h"
 #include "UpdateAnswer.h"
+#include "WindowActivation.h"
+#include "Views.h"
 
 #include "Translations.h"
+#include "cli/CommandLine.h"
 #include "support/Await.h"
 #include "support/BuildInfo.h"
 #include "support/QtClock.h"
@@ -18,20 +21,6 @@
 #include <QTimer>
 
 namespace tavlin {
-
-namespace {
-
-bool anyWindowVisible()
-{
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        const Qt::WindowType type = window->type();
-        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 QString AppDelegate::launchLanguage()
 {
@@ -75,11 +64,14 @@ void AppDelegate::didFinishLaunching()
     connect(&updater_, &AppUpdater::changed, views_->rows(), &MenuBarPanelModel::changed);
     connect(views_->rows(), &MenuBarPanelModel::rowChosen, panel_.get(), &MenuBarPanel::close);
 
+    // The desktop's scheme from the start: the tray's menu can open before any window.
+    Views::applyLooks();
+
     // The tray item, there for the whole run.
-    tray_ = std::make_unique<TrayItem>(engine_, preferences_, QDBusConnection::sessionBus(), instance_.clientID(),
-                                       TrayItem::Actions{[this] { showMainWindow(); }, [this] { showSettings(); },
-                                                         [this] { requestQuit(); }});
+    tray_ = std::make_unique<TrayItem>(engine_, preferences_, *views_->rows(), QDBusConnection::sessionBus(),
+                                       instance_.clientID());
     connect(tray_.get(), &TrayItem::activated, panel_.get(), &MenuBarPanel::toggle);
+    connect(tray_.get(), &TrayItem::panelRequested, panel_.get(), &MenuBarPanel::open);
     connect(tray_.get(), &TrayItem::presentChanged, views_.get(), [this](bool present) { views_->setTrayMissing(!present); });
     tray_->show();
     views_->setTrayMissing(!tray_->present());
@@ -95,6 +87,28 @@ void AppDelegate::didFinishLaunching()
         showSettings(settingsTab(parameters.value(0).toString()));
     });
     instance_.addAction(QStringLiteral("quit"), [this](const QVariantList&) { requestQuit(); });
+    // The desktop entry's actions, for launchers and `gapplication action app.tavlin start`:
+    // what `tavlin --start` and `--stop` do, with an optional length ("1h") as the parameter.
+    instance_.addAction(QStringLiteral("start"), [this](const QVariantList& parameters) {
+        if (engine_.isActive())
+            return;
+        const QString length = parameters.value(0).toString();
+        if (length.isEmpty()) {
+            detach(engine_.start());
+            return;
+        }
+        const auto chosen = CommandLine::lengthFrom(length.toStdString());
+        if (!chosen)
+            return;
+        if (const auto seconds = chosen->seconds())
+            detach(engine_.start(std::optional<Date>(engine_.now() + *seconds)));
+        else
+            detach(engine_.start(std::optional<Date>()));
+    });
+    instance_.addAction(QStringLiteral("stop"), [this](const QVariantList&) {
+        if (engine_.isActive())
+            detach(engine_.stop(StopReason::manual));
+    });
 
     // The session manager ends the session (a logout): the same road, and no restart of ours,
     // since the login item starts Tavlin at the next login.
@@ -124,8 +138,10 @@ void AppDelegate::didFinishLaunching()
             engine_.start(**resume);
         return;
     }
-    // Started for the command line ("--no-window"), which says itself what to start.
-    const bool forCommandLine = arguments_.contains(QStringLiteral("--no-window"));
+    // Started for the command line ("--no-window"), which says itself what to start, or by the
+    // session bus for a call ("--gapplication-service"), which says itself what to show.
+    const bool forCommandLine = arguments_.contains(QStringLiteral("--no-window"))
+        || arguments_.contains(QStringLiteral("--gapplication-service"));
     if (!LoginItem::launchedAtLogin(arguments_) && !forCommandLine)
         showMainWindow();
     if (preferences_.startOnLaunch() && !forCommandLine)
@@ -148,15 +164,29 @@ void AppDelegate::observeTaskbarEntry()
         Qt::QueuedConnection);
 }
 
+// A launch while Tavlin runs: the window in use comes to the front (also from under another
+// application's), else the main window opens.
 void AppDelegate::reopen()
 {
-    if (!anyWindowVisible())
+    QWindow* front = nullptr;
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = window->type();
+        if (window->isVisible() && (type == Qt::Window || type == Qt::Dialog) && (!front || window->isActive()))
+            front = window;
+    }
+    if (!front) {
         showMainWindow();
+        return;
+    }
+    WindowActivation::bringToFront(front, instance_.activationData());
 }
 
 void AppDelegate::showMainWindow()
 {
-    views_->mainWindow()->show();
+    MainWindowController* main = views_->mainWindow();
+    main->show();
+    // Shown again from under other windows (Ctrl+0, the tray, a launcher's action).
+    WindowActivation::bringToFront(main->window(), instance_.activationData());
 }
 
 void AppDelegate::showSettings(std::optional<SettingsTab> tab)

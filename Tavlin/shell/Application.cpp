@@ -2,6 +2,7 @@
 
 #include "AppDelegate.h"
 #include "ApplicationBus.h"
+#include "PlatformChoice.h"
 
 #include "Shared.h"
 #include "cli/SessionService.h"
@@ -69,7 +70,20 @@ int Application::run(int argc, char** argv)
     // the user names in the environment still wins.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    const PlatformChoice choice{qgetenv("QT_QPA_PLATFORM"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY"),
+                                [&] {
+                                    QStringList list;
+                                    for (int i = 1; i < argc; ++i)
+                                        list << QString::fromLocal8Bit(argv[i]);
+                                    return list;
+                                }()};
+    const QByteArray platform = choice.platform();
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
     QApplication app(argc, argv);
+    // What Tavlin starts (a browser, its own relaunch) makes its own choice.
+    if (!platform.isEmpty())
+        qunsetenv("QT_QPA_PLATFORM");
     app.setApplicationName(QStringLiteral("Tavlin"));
     app.setDesktopFileName(BuildInfo::current().clientID);
     // Closing the last window leaves Tavlin in the tray; only a quit ends it.
@@ -85,9 +99,10 @@ int Application::run(int argc, char** argv)
                                  {[]() -> SessionController& { return SessionController::shared(); },
                                   []() -> Preferences& { return Preferences::shared(); },
                                   []() -> SleepHolders& { return Shared::sleepHolders(); },
-                                  [] { return QtClock::shared().now(); }});
+                                  []() -> Clock& { return QtClock::shared(); }});
     if (instance.claim() == ApplicationBus::Claim::taken) {
-        if (LoginItem::launchedAtLogin(arguments) || arguments.contains(QStringLiteral("--no-window")))
+        if (LoginItem::launchedAtLogin(arguments) || arguments.contains(QStringLiteral("--no-window"))
+            || arguments.contains(QStringLiteral("--gapplication-service")))
             return 0;
         return ApplicationBus::activate(instance.connection(), instance.clientID()) ? 0 : 1;
     }

@@ -20,8 +20,7 @@ public:
 public slots:
     void Activate(const QVariantMap& platformData)
     {
-        Q_UNUSED(platformData)
-        QTimer::singleShot(0, bus_, [bus = bus_] { bus->activated(); });
+        QTimer::singleShot(0, bus_, [bus = bus_, platformData] { bus->activated(platformData); });
     }
 
     void Open(const QStringList& uris, const QVariantMap& platformData)
@@ -33,14 +32,17 @@ public slots:
     void ActivateAction(const QString& name, const QVariantList& parameters, const QVariantMap& platformData,
                         const QDBusMessage& message)
     {
-        Q_UNUSED(platformData)
         if (!bus_->actions_.contains(name)) {
             message.setDelayedReply(true);
             bus_->connection_.send(
                 message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("No action named ") + name));
             return;
         }
-        QTimer::singleShot(0, bus_, [bus = bus_, name, parameters] { bus->actionActivated(name, parameters); });
+        QTimer::singleShot(0, bus_, [bus = bus_, name, parameters, platformData] {
+            bus->activationData_ = platformData;
+            bus->actionActivated(name, parameters);
+            bus->activationData_.clear();
+        });
     }
 
 private:
@@ -96,10 +98,13 @@ ApplicationBus::Claim ApplicationBus::claim()
     return Claim::taken;
 }
 
-void ApplicationBus::activated()
+void ApplicationBus::activated(const QVariantMap& platformData)
 {
+    activationData_ = platformData;
     if (activate_)
         activate_();
+    // A token is good for one request.
+    activationData_.clear();
 }
 
 bool ApplicationBus::actionActivated(const QString& name, const QVariantList& parameters)

@@ -51,6 +51,8 @@ public:
     // What the instance does when activated (a launch, the desktop's launcher) or asked to open
     // files (Tavlin opens none, so this is an activation too).
     void setActivate(std::function<void()> activate) { activate_ = std::move(activate); }
+    // What the activation being handled carried (its startup token), for the focus request.
+    const QVariantMap& activationData() const { return activationData_; }
     void addAction(const QString& name, Action action) { actions_.insert(name, std::move(action)); }
     QStringList actions() const { return actions_.keys(); }
 
@@ -67,13 +69,14 @@ public:
 
 private:
     friend class ApplicationAdaptor;
-    void activated();
+    void activated(const QVariantMap& platformData);
     bool actionActivated(const QString& name, const QVariantList& parameters);
 
     QDBusConnection connection_;
     QString clientID_;
     bool exported_ = false;
     std::function<void()> activate_;
+    QVariantMap activationData_;
     QHash<QString, Action> actions_;
 };
 

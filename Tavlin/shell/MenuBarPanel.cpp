@@ -1,20 +1,31 @@
 #include "MenuBarPanel.h"
 
 #include "PanelPlacement.h"
+#include "SwayPlacement.h"
 
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
+#include <QTimer>
 
 namespace tavlin {
 
 namespace {
 
+// sway places X11 windows too, also those outside its care: there the panel is a floating
+// window that sway's IPC moves by the pointer.
+bool placedBySway()
+{
+    return SwayPlacement::available();
+}
+
 bool placesItself()
 {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
+    return QGuiApplication::platformName() == QLatin1String("xcb") && !placedBySway();
 }
+
+constexpr int gap = 4;
 
 } // namespace
 
@@ -76,6 +87,19 @@ void MenuBarPanel::open(const QRect& anchor)
     panel->show();
     panel->raise();
     panel->requestActivate();
+    if (placedBySway())
+        placeBySway(0);
+}
+
+// sway knows the window once it is mapped, a moment after show(): asked again until then.
+void MenuBarPanel::placeBySway(int attempt)
+{
+    constexpr int attempts = 40;
+    constexpr int pauseMs = 15;
+    if (!isOpen() || SwayPlacement::placeByPointer(window_->title(), QCoreApplication::applicationPid(), gap)
+        || attempt >= attempts)
+        return;
+    QTimer::singleShot(pauseMs, this, [this, attempt] { placeBySway(attempt + 1); });
 }
 
 // Lays the content out now, until its height stops changing, so that the panel is placed at
@@ -99,7 +123,7 @@ void MenuBarPanel::place()
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    window_->setPosition(placePanel(anchor_, window_->size(), screen->availableGeometry()));
+    window_->setPosition(placePanel(anchor_, window_->size(), screen->availableGeometry(), gap));
 }
 
 void MenuBarPanel::close()

@@ -33,6 +33,7 @@ private:
     QQuickWindow* window();
     void settle();
     void place();
+    void placeBySway(int attempt);
 
     std::function<QQuickWindow*()> make_;
     QQuickWindow* window_ = nullptr;

@@ -4,9 +4,8 @@
 
 namespace tavlin {
 
-QPoint placePanel(const QRect& anchor, const QSize& size, const QRect& available)
+QPoint placePanel(const QRect& anchor, const QSize& size, const QRect& available, int gap)
 {
-    constexpr int gap = 4;
     const QRect at = anchor.isValid() ? anchor : QRect(available.center(), QSize(1, 1));
     const QPoint centre = at.center();
     int x = centre.x() - size.width() / 2;
@@ -26,6 +25,13 @@ QPoint placePanel(const QRect& anchor, const QSize& size, const QRect& available
     x = std::clamp(x, available.left(), std::max(available.left(), available.right() + 1 - size.width()));
     y = std::clamp(y, available.top(), std::max(available.top(), available.bottom() + 1 - size.height()));
     return {x, y};
+}
+
+QRect anchorOnBar(const QPoint& pointer, const QRect& available)
+{
+    const int x = std::clamp(pointer.x(), available.left(), available.right());
+    const int y = pointer.y() < available.center().y() ? available.top() - 1 : available.bottom() + 1;
+    return {QPoint(x, y), QSize(1, 1)};
 }
 
 } // namespace tavlin

@@ -55,12 +55,12 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(QString Title READ title)
     Q_PROPERTY(QString Status READ status)
     Q_PROPERTY(int WindowId READ windowId)
-    Q_PROPERTY(QString IconThemePath READ empty)
-    Q_PROPERTY(QString IconName READ empty)
+    Q_PROPERTY(QString IconThemePath READ iconThemePath)
+    Q_PROPERTY(QString IconName READ iconName)
     Q_PROPERTY(tavlin::SniPixmaps IconPixmap READ iconPixmap)
     Q_PROPERTY(QString OverlayIconName READ empty)
     Q_PROPERTY(tavlin::SniPixmaps OverlayIconPixmap READ noPixmaps)
-    Q_PROPERTY(QString AttentionIconName READ empty)
+    Q_PROPERTY(QString AttentionIconName READ attentionIconName)
     Q_PROPERTY(tavlin::SniPixmaps AttentionIconPixmap READ noPixmaps)
     Q_PROPERTY(QString AttentionMovieName READ empty)
     Q_PROPERTY(tavlin::SniToolTip ToolTip READ toolTip)
@@ -85,12 +85,18 @@ public:
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
     QString empty() const { return {}; }
+    QString iconThemePath() const { return item_->iconThemePath(); }
+    QString iconName() const { return item_->iconName(); }
+    QString attentionIconName() const { return item_->attentionIconName(); }
     SniPixmaps iconPixmap() const { return item_->pixmaps(); }
     SniPixmaps noPixmaps() const { return {}; }
     SniToolTip toolTip() const { return item_->toolTip(); }
-    // A click is an activation, the right click a menu of our own: no exported menu.
+    // A click is an activation; the right click shows the exported menu, or asks for ours.
     bool itemIsMenu() const { return false; }
-    QDBusObjectPath menu() const { return QDBusObjectPath(QStringLiteral("/NO_DBUSMENU")); }
+    QDBusObjectPath menu() const
+    {
+        return QDBusObjectPath(item_->menu().isEmpty() ? QStringLiteral("/NO_DBUSMENU") : item_->menu());
+    }
     QString label() const { return item_->label(); }
     QString labelGuide() const { return item_->labelGuide(); }
     uint orderingIndex() const { return 0; }
@@ -202,8 +208,14 @@ SniPixmaps StatusNotifierItem::pixmapsOf(const QIcon& icon)
     return pixmaps;
 }
 
-void StatusNotifierItem::setIcon(const QIcon& icon)
+void StatusNotifierItem::setIconThemePath(const QString& path)
 {
+    iconThemePath_ = path;
+}
+
+void StatusNotifierItem::setIcon(const QIcon& icon, const QString& name)
+{
+    iconName_ = name;
     pixmaps_ = pixmapsOf(icon);
     toolTip_.pixmaps = pixmaps_;
     emit newIcon();

@@ -55,7 +55,13 @@ public:
     bool hostPresent() const { return registered_; }
     const QString& serviceName() const { return serviceName_; }
 
-    void setIcon(const QIcon& icon);
+    // `name`: the icon of the theme that stands for the same picture (hosts that recolour
+    // symbolic icons take it over the pixmaps); `themePath` where to look for it first.
+    void setIcon(const QIcon& icon, const QString& name = {});
+    void setIconThemePath(const QString& path);
+    void setAttentionIconName(const QString& name) { attentionIconName_ = name; }
+    // The path of this item's com.canonical.dbusmenu on the same connection; empty: none.
+    void setMenu(const QString& path) { menu_ = path; }
     void setTitle(const QString& title);
     void setToolTip(const QString& title, const QString& description);
     // `guide` is the longest text the label may hold, so that the host keeps its width steady.
@@ -63,6 +69,10 @@ public:
 
     // What the adaptor publishes.
     const SniPixmaps& pixmaps() const { return pixmaps_; }
+    const QString& iconName() const { return iconName_; }
+    const QString& iconThemePath() const { return iconThemePath_; }
+    const QString& attentionIconName() const { return attentionIconName_; }
+    const QString& menu() const { return menu_; }
     const QString& title() const { return title_; }
     const SniToolTip& toolTip() const { return toolTip_; }
     const QString& label() const { return label_; }
@@ -95,6 +105,10 @@ private:
     bool registered_ = false;
     bool watcherPresent_ = false;
     SniPixmaps pixmaps_;
+    QString iconName_;
+    QString iconThemePath_;
+    QString attentionIconName_;
+    QString menu_;
     QString title_;
     SniToolTip toolTip_;
     QString label_;

@@ -2,8 +2,15 @@
 
 #include "MenuBarLabel.h"
 #include "StatusIcon.h"
-#include "Translations.h"
 
+#include "support/BuildInfo.h"
+
+#include "PanelPlacement.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -11,11 +18,26 @@
 
 namespace tavlin {
 
-TrayItem::TrayItem(SessionController& engine, Preferences& preferences, QDBusConnection bus, const QString& id,
-                   Actions actions, QObject* parent)
-    : QObject(parent), engine_(engine), preferences_(preferences), actions_(std::move(actions)), sni_(std::move(bus), id)
+TrayItem::TrayItem(SessionController& engine, Preferences& preferences, MenuBarPanelModel& rows, QDBusConnection bus,
+                   const QString& id, QObject* parent)
+    : QObject(parent), engine_(engine), preferences_(preferences), sni_(bus, id),
+      trayMenu_(rows, bus, [this] { emit panelRequested(menuAnchor()); })
 {
+    if (trayMenu_.exporter().registered())
+        sni_.setMenu(QString::fromLatin1(TrayMenu::path));
+    // The icons of the theme: installed into the prefix's hicolor, or written into the build tree.
+    const Installation& installation = Installation::current();
+    const QString icons = installation.installed() ? installation.prefix + QStringLiteral("/share/icons")
+                                                   : QStringLiteral(TAVLIN_BUILD_ICONS);
+    if (QFileInfo::exists(icons)) {
+        sni_.setIconThemePath(icons);
+        trayMenu_.exporter().setIconThemePath({icons});
+    }
+    sni_.setAttentionIconName(StatusIcon::iconName(IconState::attention));
     buildMenu();
+    // A change of the theme (dark, light) or of the tray's colours redraws the paw at once.
+    qApp->installEventFilter(this);
+    connect(&trayColors_, &XEmbedTrayColors::changed, this, &TrayItem::redraw);
     connect(&sni_, &StatusNotifierItem::activated, this, [this](QPoint at) { emit activated(QRect(at, QSize(1, 1))); });
     connect(&sni_, &StatusNotifierItem::contextMenuRequested, this, &TrayItem::showMenu);
     connect(&sni_, &StatusNotifierItem::presenceChanged, this, &TrayItem::choose);
@@ -25,15 +47,22 @@ TrayItem::TrayItem(SessionController& engine, Preferences& preferences, QDBusCon
 
 TrayItem::~TrayItem() = default;
 
+// The menu of ours, for XEmbed trays and hosts that ask for it: the same rows, read afresh
+// each time it opens, so that the quit row names what quitting does at that moment.
 void TrayItem::buildMenu()
 {
-    connect(menu_.addAction(localized("Відкрити вікно Tavlin")), &QAction::triggered, this, [this] { actions_.openWindow(); });
-    connect(menu_.addAction(localized("Налаштування…")), &QAction::triggered, this, [this] { actions_.openSettings(); });
-    menu_.addSeparator();
-    quit_ = menu_.addAction(QString());
-    connect(quit_, &QAction::triggered, this, [this] { actions_.quit(); });
-    // The quit entry names what quitting does at the moment it is read.
-    connect(&menu_, &QMenu::aboutToShow, this, &TrayItem::update);
+    connect(&menu_, &QMenu::aboutToShow, this, [this] {
+        menu_.clear();
+        for (const MenuEntry& entry : trayMenu_.entries()) {
+            if (entry.type == MenuEntry::Type::separator) {
+                menu_.addSeparator();
+                continue;
+            }
+            const int id = entry.id;
+            QAction* action = menu_.addAction(QString::fromStdString(entry.label));
+            connect(action, &QAction::triggered, this, [this, id] { trayMenu_.activate(id); });
+        }
+    });
 }
 
 void TrayItem::show()
@@ -60,6 +89,7 @@ void TrayItem::choose()
                 emit activated(geometry());
         });
         shownState_ = -1;
+        trayColors_.watch();
         update();
         fallback_->show();
         // Qt docks its icon only in a tray that is there when the icon is shown; a tray that
@@ -78,13 +108,51 @@ void TrayItem::choose()
     }
 }
 
+bool TrayItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == qApp && event->type() == QEvent::ApplicationPaletteChange)
+        redraw();
+    return QObject::eventFilter(watched, event);
+}
+
+void TrayItem::redraw()
+{
+    shownState_ = -1;
+    update();
+}
+
+// The toes' colour (and the resting paw's) in the pixmaps. An XEmbed tray's own foreground, else
+// one that reads against the tray; elsewhere the theme's (hosts that recolour take the icon's name).
+QColor TrayItem::ink() const
+{
+    if (!fallback_)
+        return {};
+    if (const auto foreground = trayColors_.foreground())
+        return *foreground;
+    const QRect icon = fallback_->geometry();
+    const qreal ratio = qApp->devicePixelRatio();
+    if (const auto background = trayColors_.background(QRect((icon.topLeft() * ratio), QSize(1, 1))))
+        return StatusIcon::inkAgainst(*background);
+    return {};
+}
+
 void TrayItem::trayWindowChanged()
 {
+    trayColors_.watch();
     if (fallback_ && QSystemTrayIcon::isSystemTrayAvailable()) {
         fallback_->hide();
         fallback_->show();
     }
     choose();
+}
+
+QRect TrayItem::menuAnchor()
+{
+    const QPoint pointer = QCursor::pos();
+    QScreen* screen = QGuiApplication::screenAt(pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? anchorOnBar(pointer, screen->availableGeometry()) : QRect();
 }
 
 bool TrayItem::present() const
@@ -108,22 +176,26 @@ void TrayItem::update()
     const IconState state = engine_.iconState();
     const QString label = MenuBarLabel::accessibleLabel(state);
     const QString time = MenuBarLabel::timeText(engine_.remaining(), preferences_.showTimeInMenuBar());
-    const bool iconChanged = static_cast<int>(state) != shownState_;
+    // The setting is about the label beside the paw; the tooltip always tells the time.
+    const QString tipTime = MenuBarLabel::toolTipTime(engine_.remaining());
+    const QColor ink = this->ink();
+    const bool iconChanged = static_cast<int>(state) != shownState_ || ink != shownInk_;
     shownState_ = static_cast<int>(state);
+    shownInk_ = ink;
+    StatusIcon::setInk(ink);
     const QIcon& icon = StatusIcon::icon(state);
     if (iconChanged)
-        sni_.setIcon(icon);
+        sni_.setIcon(icon, StatusIcon::iconName(state));
     sni_.setTitle(time.isEmpty() ? label : label + QStringLiteral(" · ") + time);
-    sni_.setToolTip(label, time);
+    sni_.setToolTip(label, tipTime);
     sni_.setLabel(time, time.isEmpty() ? QString() : MenuBarLabel::timeGuide());
     if (fallback_) {
         if (iconChanged)
             fallback_->setIcon(icon);
-        const QString tip = time.isEmpty() ? label : label + QLatin1Char('\n') + time;
+        const QString tip = tipTime.isEmpty() ? label : label + QLatin1Char('\n') + tipTime;
         if (fallback_->toolTip() != tip)
             fallback_->setToolTip(tip);
     }
-    quit_->setText(engine_.isActive() ? localized("Повернути сон і вийти") : localized("Вийти з Tavlin"));
 }
 
 } // namespace tavlin

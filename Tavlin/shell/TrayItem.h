@@ -1,8 +1,11 @@
 #pragma once
 
+#include "MenuBarPanelModel.h"
 #include "Preferences.h"
 #include "SessionController.h"
 #include "StatusNotifierItem.h"
+#include "TrayMenu.h"
+#include "XEmbedTrayColors.h"
 
 #include <QMenu>
 #include <QObject>
@@ -18,19 +21,14 @@ namespace tavlin {
 // The application's home in the tray, present for the whole run: the paw of the session's
 // state, the remaining time beside it where the host draws a label, and always in the tooltip.
 // A StatusNotifierItem of our own where the desktop has a watcher for one; Qt's tray icon on
-// XEmbed trays otherwise. A click asks for the panel, the right click offers a short menu.
+// XEmbed trays otherwise. A click asks for the panel, the right click offers the short menu of
+// the panel's rows: exported for the hosts that draw their own, a menu of ours elsewhere.
 class TrayItem final : public QObject {
     Q_OBJECT
 
 public:
-    struct Actions {
-        std::function<void()> openWindow;
-        std::function<void()> openSettings;
-        std::function<void()> quit;
-    };
-
-    TrayItem(SessionController& engine, Preferences& preferences, QDBusConnection bus, const QString& id,
-             Actions actions, QObject* parent = nullptr);
+    TrayItem(SessionController& engine, Preferences& preferences, MenuBarPanelModel& rows, QDBusConnection bus,
+             const QString& id, QObject* parent = nullptr);
     ~TrayItem() override;
 
     void show();
@@ -39,29 +37,39 @@ public:
     bool usesStatusNotifier() const { return sni_.hostPresent(); }
     // Where the icon is on screen, where the desktop tells (XEmbed); else empty.
     QRect geometry() const;
+    // Where the panel opens from the menu's row.
+    static QRect menuAnchor();
 
 signals:
     // A click: the panel opens by `anchor` (the icon's place, or the point of the click).
     void activated(QRect anchor);
+    // The menu's row: the panel opens (and stays open when it is).
+    void panelRequested(QRect anchor);
     void presentChanged(bool present);
 
 private slots:
     void trayWindowChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void update();
+    void redraw();
+    QColor ink() const;
     void choose();
     void showMenu(QPoint at);
     void buildMenu();
 
     SessionController& engine_;
     Preferences& preferences_;
-    Actions actions_;
     StatusNotifierItem sni_;
+    TrayMenu trayMenu_;
+    XEmbedTrayColors trayColors_;
     std::unique_ptr<QSystemTrayIcon> fallback_;
     QMenu menu_;
-    QAction* quit_ = nullptr;
     int shownState_ = -1;
+    QColor shownInk_;
     bool shown_ = false;
     bool present_ = false;
     bool trayWatched_ = false;

@@ -10,6 +10,21 @@ MenuBarPanelModel::MenuBarPanelModel(SessionController& engine, Actions actions,
     connect(&engine_, &SessionController::sessionChanged, this, &MenuBarPanelModel::changed);
 }
 
+QString MenuBarPanelModel::panelTitle() const
+{
+    return localized("Відкрити панель Tavlin");
+}
+
+QString MenuBarPanelModel::windowTitle() const
+{
+    return localized("Відкрити вікно Tavlin");
+}
+
+QString MenuBarPanelModel::settingsTitle() const
+{
+    return localized("Налаштування…");
+}
+
 bool MenuBarPanelModel::updateRowShown() const
 {
     return actions_.updatesSupported && actions_.updatesSupported();

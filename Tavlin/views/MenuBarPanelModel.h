@@ -30,6 +30,10 @@ public:
 
     MenuBarPanelModel(SessionController& engine, Actions actions, QObject* parent = nullptr);
 
+    QString windowTitle() const;
+    // The tray menu's row that opens this panel.
+    QString panelTitle() const;
+    QString settingsTitle() const;
     bool updateRowShown() const;
     QString updateTitle() const;
     bool updateBadge() const;

@@ -9,7 +9,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 for file in bin/tavlin libexec/tavlin/TavlinPower \
             lib/systemd/system/app.tavlin.power.socket lib/systemd/system/app.tavlin.power.service share/tavlin \
-            share/applications/app.tavlin.desktop share/icons/hicolor/scalable/apps/tavlin.svg; do
+            share/applications/app.tavlin.desktop share/icons/hicolor/scalable/apps/tavlin.svg \
+            share/dbus-1/services/app.tavlin.service \
+            share/icons/hicolor/scalable/status/tavlin-paw-symbolic.svg \
+            share/icons/hicolor/scalable/status/tavlin-paw-awake-symbolic.svg \
+            share/icons/hicolor/scalable/status/tavlin-paw-display-on-symbolic.svg \
+            share/icons/hicolor/scalable/status/tavlin-paw-attention-symbolic.svg; do
     [ -e "$prefix/$file" ] || { echo "missing: $file"; exit 1; }
 done
 grep -qx 'ListenStream=/run/app.tavlin.power.sock' "$prefix/lib/systemd/system/app.tavlin.power.socket"
@@ -22,6 +27,12 @@ grep -qx "Exec=.*/bin/tavlin --start" "$entry"
 grep -qx "Exec=.*/bin/tavlin --stop" "$entry"
 if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$entry"; fi
 grep -qx 'StartupWMClass=Tavlin' "$entry"
+# The bus starts the installed program for a call to its name; the entry's actions keep their
+# Exec lines (an activatable entry would have launchers call the bus instead).
+service="$prefix/share/dbus-1/services/app.tavlin.service"
+grep -qx 'Name=app.tavlin' "$service"
+grep -qx "Exec=/usr/bin/tavlin --gapplication-service" "$service" || grep -qx "Exec=.*/bin/tavlin --gapplication-service" "$service"
+if grep -q '^DBusActivatable' "$entry"; then echo "the entry is D-Bus activatable"; exit 1; fi
 
 report=$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/tavlin" --diagnose || true)
 echo "$report"

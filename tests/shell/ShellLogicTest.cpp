@@ -6,8 +6,12 @@
 #include "MenuBarLabel.h"
 #include "MenuBarPanelModel.h"
 #include "PanelPlacement.h"
+#include "PlatformChoice.h"
+#include "SwayPlacement.h"
+#include "WindowActivation.h"
 #include "QuitFlow.h"
 
+#include <QJsonDocument>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -44,6 +48,83 @@ TEST(PanelPlacement, ByTheIconAndInsideTheScreen)
         EXPECT_EQ(placePanel(c.anchor, panel, c.available), c.expected) << c.what;
     // A screen smaller than the panel: the top-left corner of the available area.
     EXPECT_EQ(placePanel(QRect(10, 10, 1, 1), QSize(360, 900), QRect(0, 30, 320, 600)), QPoint(0, 30));
+}
+
+TEST(PlatformChoice, XwaylandOnAWaylandSessionUnlessTheUserChose)
+{
+    struct Case {
+        const char* what;
+        PlatformChoice choice;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"Wayland with Xwayland: X11, where windows place themselves", {{}, "wayland-0", ":0", {}}, "xcb"},
+        {"Wayland without Xwayland: Qt's choice", {{}, "wayland-0", {}, {}}, {}},
+        {"X11 alone: Qt's choice (X11)", {{}, {}, ":0", {}}, {}},
+        {"the user's QT_QPA_PLATFORM", {"wayland", "wayland-0", ":0", {}}, {}},
+        {"the user's -platform", {{}, "wayland-0", ":0", {"-platform", "wayland"}}, {}},
+        {"the user's --platform=", {{}, "wayland-0", ":0", {"--platform=wayland"}}, {}},
+        {"other arguments", {{}, "wayland-0", ":0", {"--launched-at-login"}}, "xcb"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.choice.platform(), c.expected) << c.what;
+}
+
+TEST(SwayPlacement, FramesAndAnswers)
+{
+    const QByteArray frame = SwayPlacement::frame(0, "floating enable");
+    EXPECT_EQ(frame.left(6), QByteArray("i3-ipc"));
+    EXPECT_EQ(frame.size(), 14 + 15);
+    EXPECT_EQ(frame.mid(6, 8), QByteArray("\x0f\0\0\0\0\0\0\0", 8));
+    EXPECT_EQ(SwayPlacement::payloadOf(SwayPlacement::frame(4, "{}"), 4), QByteArray("{}"));
+    EXPECT_FALSE(SwayPlacement::payloadOf(SwayPlacement::frame(4, "{}"), 0)) << "the answer to another question";
+    EXPECT_FALSE(SwayPlacement::payloadOf(SwayPlacement::frame(4, "{}").chopped(1), 4)) << "cut short";
+    EXPECT_FALSE(SwayPlacement::payloadOf("i3-ipx" + SwayPlacement::frame(4, "{}").mid(6), 4)) << "not i3's";
+    EXPECT_EQ(SwayPlacement::criteria(QStringLiteral("Tavlin panel"), 42), QByteArray("[pid=42 title=\"^Tavlin panel$\"]"));
+    EXPECT_EQ(SwayPlacement::criteria(QStringLiteral("a.b \"c\""), 1), QByteArray("[pid=1 title=\"^a\\.b \\\"c\\\"$\"]"));
+}
+
+TEST(SwayPlacement, TheWindowInTheTreeAndItsPlaceAgainstTheBar)
+{
+    const QByteArray tree = R"({"type": "root", "rect": {"x": 0, "y": 0, "width": 1280, "height": 800}, "nodes": [
+        {"type": "output", "nodes": [{"type": "workspace", "rect": {"x": 0, "y": 30, "width": 1280, "height": 770},
+            "nodes": [{"type": "con", "pid": 42, "name": "Tavlin", "rect": {"x": 0, "y": 30, "width": 1280, "height": 770}}],
+            "floating_nodes": [{"type": "floating_con", "pid": 42, "name": "Tavlin panel",
+                                "rect": {"x": 920, "y": 0, "width": 360, "height": 374}}]}]}]})";
+    const auto found = SwayPlacement::find(QJsonDocument::fromJson(tree).object(), QStringLiteral("Tavlin panel"), 42);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->window, QRect(920, 0, 360, 374));
+    EXPECT_EQ(found->workspace, QRect(0, 30, 1280, 770));
+    EXPECT_FALSE(SwayPlacement::find(QJsonDocument::fromJson(tree).object(), QStringLiteral("Tavlin panel"), 43));
+
+    // Centred on the pointer by sway, kept on the output: then against the bar, top or bottom.
+    EXPECT_EQ(SwayPlacement::corrected(QRect(920, 0, 360, 374), QRect(0, 30, 1280, 770), 4), QPoint(920, 34));
+    EXPECT_EQ(SwayPlacement::corrected(QRect(400, 426, 360, 374), QRect(0, 0, 1280, 770), 4), QPoint(400, 392));
+    EXPECT_EQ(SwayPlacement::corrected(QRect(-20, 0, 360, 374), QRect(0, 30, 1280, 770), 4), QPoint(0, 34));
+}
+
+TEST(WindowActivation, TheLaunchTimeOfAStartupId)
+{
+    EXPECT_EQ(WindowActivation::launchTime(QStringLiteral("gnome-shell-1234-host-tavlin-0_TIME5678")), 5678u);
+    EXPECT_EQ(WindowActivation::launchTime(QStringLiteral("a_TIMEb_TIME4294967295")), 4294967295u);
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("xfce-launcher-1234")));
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("x_TIME")));
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("x_TIME0")));
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("x_TIME4294967296")));
+    EXPECT_FALSE(WindowActivation::launchTime(QStringLiteral("x_TIME12ab")));
+}
+
+// Opened from the tray menu's row, the panel goes by the pointer on the menu, against the bar.
+TEST(PanelPlacement, FromTheMenuAgainstTheBarNearestThePointer)
+{
+    const QSize panel(360, 374);
+    const QRect top(0, 32, 1280, 768);
+    EXPECT_EQ(placePanel(anchorOnBar(QPoint(1190, 60), top), panel, top), QPoint(920, 36));
+    EXPECT_EQ(placePanel(anchorOnBar(QPoint(600, 90), top), panel, top), QPoint(420, 36));
+    const QRect bottom(0, 0, 1280, 770);
+    EXPECT_EQ(placePanel(anchorOnBar(QPoint(1118, 700), bottom), panel, bottom), QPoint(920, 392));
+    // A pointer outside the area (on the bar itself) still gives a place inside it.
+    EXPECT_EQ(placePanel(anchorOnBar(QPoint(1400, 10), top), panel, top), QPoint(920, 36));
 }
 
 TEST(MenuBarLabel, WordsForEachStateInBothLanguages)
@@ -85,8 +166,11 @@ TEST(MenuBarLabel, TheTimeOnlyForASessionWithAnEndAndWithTheSettingOn)
         {3601, true, "1:01"},
         {3600, false, ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(MenuBarLabel::timeText(c.remaining, c.show), QString::fromUtf8(c.text));
+        // The tooltip always has the time of a session with an end.
+        EXPECT_EQ(MenuBarLabel::toolTipTime(c.remaining), c.remaining ? MenuBarLabel::timeText(c.remaining, true) : QString());
+    }
 }
 
 class Quit : public EngineTest {

@@ -1,0 +1,19 @@
+#include "PlatformChoice.h"
+
+namespace tavlin {
+
+QByteArray PlatformChoice::platform() const
+{
+    if (!chosenByUser.isEmpty())
+        return {};
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("-platform") || argument == QLatin1String("--platform")
+            || argument.startsWith(QLatin1String("-platform=")) || argument.startsWith(QLatin1String("--platform=")))
+            return {};
+    }
+    if (!waylandDisplay.isEmpty() && !x11Display.isEmpty())
+        return QByteArrayLiteral("xcb");
+    return {};
+}
+
+} // namespace tavlin
