@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::size_t textLimit = 64 * 1024;
 
-// A regular file's text; a FIFO or device is never waited on.
+// A regular file's text; a FIFO or device is never waited on. A file that only its owner
+// may read is unreadable here as it is to the application, so that root (the helper) and the
+// user (the application) judge it alike.
 std::optional<std::string> readText(const std::string& file)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -19,7 +21,7 @@ std::optional<std::string> readText(const std::string& file)
         return std::nullopt;
     struct stat info {};
     std::optional<std::string> text;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IROTH)) {
         std::string buffer(textLimit, '\0');
         std::size_t filled = 0;
         while (filled < buffer.size()) {

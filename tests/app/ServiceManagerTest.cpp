@@ -230,6 +230,12 @@ TEST(ServiceManager, WhatCountsAsTheOldServiceAndWhatItsRemovalTakes)
              r.write(unit, "[Service]\nExecStart=/usr/libexec/tavlin/TavlinPower\nExecStart=\nExecStart=/usr/local/libexec/app.tavlin.power\n");
          },
          true},
+        {"a copy of our unit that only root may read", "/usr",
+         [&](const FixtureRoot& r) {
+             unitFile("/usr/libexec/tavlin/TavlinPower")(r);
+             std::filesystem::permissions(r / unit, std::filesystem::perms(0600));
+         },
+         true},
         {"the /usr/local copy's own unit, quoted", "/usr/local", unitFile("\"/usr/local/libexec/tavlin/TavlinPower\""), false},
         {"the /usr copy's unit, seen from the /usr/local copy", "/usr/local", unitFile("/usr/libexec/tavlin/TavlinPower"), true},
         {"the link an earlier copy of ours made", "/usr", link("/usr/share/tavlin/systemd/app.tavlin.power.service"), false},

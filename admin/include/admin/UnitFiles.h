@@ -11,7 +11,7 @@ class UnitFiles {
 public:
     virtual ~UnitFiles() = default;
     // What is at an absolute path, not following a final link; a link's text is filled in and,
-    // where it leads to a readable file, that file's text (at most 64 KiB).
+    // where it leads to a file that everyone may read, that file's text (at most 64 KiB).
     virtual FileEntry look(const std::string& path) const = 0;
 };
 
