@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/LegacyService.h"
 #include "registration/AdminScript.h"
 #include "registration/ServiceControl.h"
 #include "support/Await.h"
@@ -80,9 +81,8 @@ private:
     QCoro::Task<std::optional<QString>> unitFileState();
     QCoro::Task<std::optional<QString>> askManager();
     QCoro::Task<std::optional<QString>> askSystemctl();
-    bool legacyUnitPresent() const;
+    admin::Installation installation() const;
     void watchDirectories();
-    bool isOurs(const QString& unitFile) const;
 
     Environment env_;
     AdminRunner& admin_;
