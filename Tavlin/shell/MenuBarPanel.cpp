@@ -53,6 +53,8 @@ QQuickWindow* MenuBarPanel::window()
         }
     });
     connect(window_, &QWindow::visibleChanged, this, &MenuBarPanel::openChanged);
+    if (placedBySway())
+        SwayPlacement::addRule(window_->title(), QCoreApplication::applicationPid());
     // Content that grows or shrinks while open (a notice) keeps the panel by its icon.
     connect(window_, &QWindow::heightChanged, this, &MenuBarPanel::place);
     return window_;

@@ -82,7 +82,17 @@ def click_opens_panel(session, icon, figures, n):
         session.click(menu[0] + menu[2] // 2, menu[1] + session.menu_row_from_top)
     else:
         session.click(x, y)
-    found = wait(lambda: panels(session), what="the panel after single click %d on the icon" % n, timeout=10)
+    wait(lambda: panels(session), what="the panel after single click %d on the icon" % n, timeout=10)
+    last = None
+
+    def settled():
+        # Where a compositor places the window itself, its place may come a moment later.
+        nonlocal last
+        found = panels(session)
+        same = found == last
+        last = found
+        return found if same else None
+    found = wait(settled, what="the panel to stay in place", timeout=10, interval=0.1)
     if len(found) != 1:
         raise Failure("%d panels open" % len(found))
     panel = found[0]
