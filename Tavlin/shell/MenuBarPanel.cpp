@@ -25,6 +25,14 @@ bool placesItself()
     return QGuiApplication::platformName() == QLatin1String("xcb") && !placedBySway();
 }
 
+// Through a Wayland compositor's Xwayland a window outside the window manager's care never has
+// the compositor's keyboard focus (no Escape, no word that the focus went elsewhere): there the
+// panel is a window the manager keeps, at the place it asks for.
+bool managedOnXwayland()
+{
+    return placesItself() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 constexpr int gap = 4;
 
 } // namespace
@@ -44,8 +52,9 @@ QQuickWindow* MenuBarPanel::window()
     // On X11 a frameless window outside the window manager's care, placed by us and taking the
     // keyboard itself (a Qt::Popup never hears that the focus went elsewhere); elsewhere a
     // plain frameless window that the compositor places.
-    window_->setFlags(placesItself() ? Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                                     : Qt::Tool | Qt::FramelessWindowHint);
+    window_->setFlags(placesItself() && !managedOnXwayland()
+                          ? Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                          : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     connect(window_, &QWindow::activeChanged, this, [this] {
         if (!window_->isActive() && window_->isVisible()) {
             closedByFocus_.start();
