@@ -133,7 +133,7 @@ class GnomeWayland(GnomeX11):
     pointer go through the shell's and mutter's D-Bus interfaces (`gnome_input.py`)."""
 
     name = "gnome-wayland"
-    raises_on_launch = False  # no launcher's token to hand over from here
+    raises_on_launch = True
 
     def start(self):
         self.env.update({"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "GNOME", "LIBGL_ALWAYS_SOFTWARE": "1",
