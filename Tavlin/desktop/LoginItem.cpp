@@ -1,5 +1,7 @@
 #include "desktop/LoginItem.h"
 
+#include "desktop/AutostartEntry.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -84,7 +86,10 @@ QString LoginItem::entryText() const
 
 void LoginItem::refresh()
 {
-    const Status next = QFileInfo::exists(entry_) ? Status::enabled : Status::notRegistered;
+    // An entry the desktop's own autostart settings switched off does not start at login.
+    QFile file(entry_);
+    const bool on = file.open(QIODevice::ReadOnly) && AutostartEntry::enabled(file.read(64 * 1024).toStdString());
+    const Status next = on ? Status::enabled : Status::notRegistered;
     if (next != status_) {
         status_ = next;
         emit statusChanged();

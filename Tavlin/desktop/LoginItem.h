@@ -26,6 +26,7 @@ public:
     static QString launchArgument() { return QStringLiteral("--launched-at-login"); }
 
     void refresh();
+    // On writes the whole entry, also over one the desktop switched off; off removes it.
     Q_INVOKABLE void set(bool on);
 
     Status status() const { return status_; }

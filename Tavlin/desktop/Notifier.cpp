@@ -23,6 +23,9 @@ Notifier::Notifier(QDBusConnection session, bool installed, QString desktopEntry
     : QObject(parent), session_(std::move(session)), installed_(installed), desktopEntry_(std::move(desktopEntry)),
       timeout_(callTimeoutMs)
 {
+    const auto known = NotificationSettings::forDesktop(qEnvironmentVariable("XDG_CURRENT_DESKTOP").toStdString());
+    if (known && !QStandardPaths::findExecutable(QString::fromStdString(known->program)).isEmpty())
+        settings_ = known;
 }
 
 Notifier::~Notifier()
@@ -93,12 +96,12 @@ void Notifier::request()
 
 void Notifier::openSystemSettings()
 {
-    // The desktop's own notification settings, where one is known.
-    const QString desktop = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    if (desktop.contains(QLatin1String("GNOME")) && !QStandardPaths::findExecutable(QStringLiteral("gnome-control-center")).isEmpty())
-        QProcess::startDetached(QStringLiteral("gnome-control-center"), {QStringLiteral("notifications")});
-    else if (desktop.contains(QLatin1String("KDE")) && !QStandardPaths::findExecutable(QStringLiteral("systemsettings")).isEmpty())
-        QProcess::startDetached(QStringLiteral("systemsettings"), {QStringLiteral("kcm_notifications")});
+    if (!settings_)
+        return;
+    QStringList arguments;
+    for (const std::string& argument : settings_->arguments)
+        arguments << QString::fromStdString(argument);
+    QProcess::startDetached(QString::fromStdString(settings_->program), arguments);
 }
 
 void Notifier::post(const QString& title, const QString& body)

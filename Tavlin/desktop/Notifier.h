@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desktop/NotificationSettings.h"
 #include "desktop/Notifications.h"
 
 #include <qcoro/qcorotask.h>
@@ -8,6 +9,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 class QDBusServiceWatcher;
 
@@ -33,6 +35,8 @@ public:
     void setUp();
     void refresh();
     void request();
+    // The desktop's own notification settings, where it has them and their program is installed.
+    bool opensSystemSettings() const { return settings_.has_value(); }
     void openSystemSettings();
     void post(const QString& title, const QString& body) override;
 
@@ -50,6 +54,7 @@ private:
     bool installed_;
     QString desktopEntry_;
     int timeout_;
+    std::optional<NotificationSettings> settings_;
     State state_ = State::unavailable;
     QDBusServiceWatcher* watcher_ = nullptr;
     bool asking_ = false; // one question to the server at a time

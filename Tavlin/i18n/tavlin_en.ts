@@ -697,7 +697,7 @@
         </message>
         <message>
             <source>Якщо служба не відповідає, а сон лишився вимкненим, Tavlin виконає «pmset -a disablesleep 0» від імені адміністратора.</source>
-            <translation>If the service does not respond and sleep stayed off, Tavlin runs “systemctl --runtime unmask” on the sleep targets as administrator.</translation>
+            <translation>If the service does not respond and sleep stayed off, Tavlin runs “systemctl -⁠-⁠runtime unmask” on the sleep targets as administrator.</translation>
         </message>
         <message>
             <source>Повернути сон…</source>

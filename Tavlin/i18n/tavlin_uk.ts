@@ -181,7 +181,7 @@
     </message>
     <message>
         <source>Якщо служба не відповідає, а сон лишився вимкненим, Tavlin виконає «pmset -a disablesleep 0» від імені адміністратора.</source>
-        <translation>Якщо служба не відповідає, а сон лишився вимкненим, Tavlin виконає «systemctl --runtime unmask» для цілей сну від імені адміністратора.</translation>
+        <translation>Якщо служба не відповідає, а сон лишився вимкненим, Tavlin виконає «systemctl -⁠-⁠runtime unmask» для цілей сну від імені адміністратора.</translation>
     </message>
     <message>
         <source>Дає MacBook працювати із закритою кришкою, навіть від батареї.</source>

@@ -65,9 +65,11 @@ bool GeneralPaneModel::notificationWarning(Notifier::State state, bool autoStop,
     return (state == Notifier::State::denied || state == Notifier::State::notAsked) && (autoStop || lidReport);
 }
 
-QString GeneralPaneModel::notificationAction(Notifier::State state)
+QString GeneralPaneModel::notificationAction(Notifier::State state, bool opensSettings)
 {
-    return state == Notifier::State::notAsked ? localized("Дозволити") : localized("Відкрити параметри");
+    if (state == Notifier::State::notAsked)
+        return localized("Дозволити");
+    return opensSettings ? localized("Відкрити параметри") : QString();
 }
 
 QVariantList GeneralPaneModel::languageItems() const
@@ -148,7 +150,7 @@ bool GeneralPaneModel::notificationWarning() const
 
 QString GeneralPaneModel::notificationAction() const
 {
-    return notificationAction(deps_.notifier->state());
+    return notificationAction(deps_.notifier->state(), deps_.notifier->opensSystemSettings());
 }
 
 void GeneralPaneModel::relaunch()

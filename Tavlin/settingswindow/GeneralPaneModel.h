@@ -57,7 +57,8 @@ public:
     // What a relaunch carries over: nothing, a session without end, or its end.
     static InterfaceLanguage::SessionToResume resumeFor(const std::optional<Session>& session);
     static bool notificationWarning(Notifier::State state, bool autoStop, bool lidReport);
-    static QString notificationAction(Notifier::State state);
+    // Empty: no button (the desktop has no notification settings to open).
+    static QString notificationAction(Notifier::State state, bool opensSettings);
 
     QVariantList languageItems() const;
     const QString& language() const { return language_; }

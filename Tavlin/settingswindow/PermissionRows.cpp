@@ -51,15 +51,16 @@ PermissionRowState loginRowState(LoginItem::Status status)
     return {localized("Недоступно"), Tone::neutral, {}, Action::none, false, false};
 }
 
-PermissionRowState notificationsRowState(Notifier::State state)
+PermissionRowState notificationsRowState(Notifier::State state, bool opensSettings)
 {
+    // No button that would do nothing where the desktop has no settings to open.
+    const QString open = opensSettings ? localized("Відкрити параметри") : QString();
+    const Action openAction = opensSettings ? Action::openNotificationSettings : Action::none;
     switch (state) {
     case Notifier::State::allowed:
-        return {localized("Дозволено"), Tone::good, localized("Відкрити параметри"), Action::openNotificationSettings,
-                false, true};
+        return {localized("Дозволено"), Tone::good, open, openAction, false, true};
     case Notifier::State::denied:
-        return {localized("Заборонено"), Tone::attention, localized("Відкрити параметри"),
-                Action::openNotificationSettings, false, true};
+        return {localized("Заборонено"), Tone::attention, open, openAction, false, true};
     case Notifier::State::notAsked:
         return {localized("Ще не запитано"), Tone::neutral, localized("Дозволити"), Action::requestNotifications, true,
                 true};

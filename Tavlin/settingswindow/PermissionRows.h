@@ -28,7 +28,8 @@ struct PermissionRowState {
 
 PermissionRowState serviceRowState(ServiceControl::State state, bool working, bool lidInUse, bool legacyInstalled);
 PermissionRowState loginRowState(LoginItem::Status status);
-PermissionRowState notificationsRowState(Notifier::State state);
+// `opensSettings`: the desktop's notification settings can be opened.
+PermissionRowState notificationsRowState(Notifier::State state, bool opensSettings);
 PermissionRowState legacyRowState(bool working);
 
 } // namespace tavlin

@@ -37,7 +37,7 @@ PermissionRowState PermissionsPaneModel::loginState() const
 
 PermissionRowState PermissionsPaneModel::notificationsState() const
 {
-    return notificationsRowState(deps_.notifier->state());
+    return notificationsRowState(deps_.notifier->state(), deps_.notifier->opensSystemSettings());
 }
 
 bool PermissionsPaneModel::serviceGranted() const

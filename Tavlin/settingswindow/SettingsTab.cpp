@@ -52,6 +52,13 @@ int indexOf(SettingsTab tab)
     return static_cast<int>(tab);
 }
 
+SettingsTab stepped(SettingsTab tab, int steps)
+{
+    const int count = static_cast<int>(allSettingsTabs.size());
+    const int index = ((indexOf(tab) + steps) % count + count) % count;
+    return allSettingsTabs[static_cast<std::size_t>(index)];
+}
+
 QString title(SettingsTab tab)
 {
     return localized(info(tab).title);

@@ -17,6 +17,8 @@ QString rawValue(SettingsTab tab);
 std::optional<SettingsTab> settingsTab(const QString& rawValue);
 std::optional<SettingsTab> settingsTab(int index);
 int indexOf(SettingsTab tab);
+// The tab `steps` places on in toolbar order, going round at either end.
+SettingsTab stepped(SettingsTab tab, int steps);
 // The tab's name in the interface language; the window's title while it is selected.
 QString title(SettingsTab tab);
 // The symbol of its toolbar item (an icon of the theme, with a bundled fallback).

@@ -58,6 +58,8 @@ public:
     // A selection in the tab bar.
     void select(SettingsTab tab);
     void selectIndex(int index);
+    // Ctrl+Tab and Ctrl+Shift+Tab: the next or the previous tab, going round.
+    Q_INVOKABLE void step(int steps) { select(stepped(tab_, steps)); }
 
     // A pane's measure of its content; acted on in a later turn of the loop.
     Q_INVOKABLE void reportHeight(double height, int tab);

@@ -34,6 +34,7 @@ std::unique_ptr<QuickSettingsSurface> makeSettingsWindow(QQmlEngine& engine, con
         return nullptr;
     }
     static_cast<QObject*>(window)->setParent(owner);
+    Views::follow(window);
     return std::make_unique<QuickSettingsSurface>(window);
 }
 

@@ -64,8 +64,9 @@ void AppDelegate::didFinishLaunching()
     connect(&updater_, &AppUpdater::changed, views_->rows(), &MenuBarPanelModel::changed);
     connect(views_->rows(), &MenuBarPanelModel::rowChosen, panel_.get(), &MenuBarPanel::close);
 
-    // The tray's paw follows the desktop's dark or light choice from the start, before any view.
+    // The desktop's scheme from the start: the tray's menu can open before any window.
     Views::applyLooks();
+
     // The tray item, there for the whole run.
     tray_ = std::make_unique<TrayItem>(engine_, preferences_, *views_->rows(), QDBusConnection::sessionBus(),
                                        instance_.clientID());

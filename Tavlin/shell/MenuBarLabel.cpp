@@ -27,9 +27,12 @@ QString MenuBarLabel::accessibleLabel(IconState state)
 
 QString MenuBarLabel::timeText(std::optional<double> remaining, bool showTimeInMenuBar)
 {
-    if (!showTimeInMenuBar || !remaining)
-        return {};
-    return Texts::clock(*remaining);
+    return showTimeInMenuBar ? toolTipTime(remaining) : QString();
+}
+
+QString MenuBarLabel::toolTipTime(std::optional<double> remaining)
+{
+    return remaining ? Texts::clock(*remaining) : QString();
 }
 
 QString MenuBarLabel::timeGuide()

@@ -14,8 +14,10 @@ namespace MenuBarLabel {
 
 const char* accessibleKey(IconState state);
 QString accessibleLabel(IconState state);
-// Empty when no time is shown.
+// The label beside the paw: empty when no time is shown.
 QString timeText(std::optional<double> remaining, bool showTimeInMenuBar);
+// The tooltip's time, whatever the setting: empty without a session with an end.
+QString toolTipTime(std::optional<double> remaining);
 // The widest time the label takes in everyday use, so that hosts keep its width steady.
 QString timeGuide();
 

@@ -185,6 +185,8 @@ void TrayItem::update()
     const IconState state = engine_.iconState();
     const QString label = MenuBarLabel::accessibleLabel(state);
     const QString time = MenuBarLabel::timeText(engine_.remaining(), preferences_.showTimeInMenuBar());
+    // The setting is about the label beside the paw; the tooltip always tells the time.
+    const QString tipTime = MenuBarLabel::toolTipTime(engine_.remaining());
     const QColor ink = this->ink();
     const bool iconChanged = static_cast<int>(state) != shownState_ || ink != shownInk_;
     shownState_ = static_cast<int>(state);
@@ -194,12 +196,12 @@ void TrayItem::update()
     if (iconChanged)
         sni_.setIcon(icon, StatusIcon::iconName(state));
     sni_.setTitle(time.isEmpty() ? label : label + QStringLiteral(" · ") + time);
-    sni_.setToolTip(label, time);
+    sni_.setToolTip(label, tipTime);
     sni_.setLabel(time, time.isEmpty() ? QString() : MenuBarLabel::timeGuide());
     if (fallback_) {
         if (iconChanged)
             fallback_->setIcon(icon);
-        const QString tip = time.isEmpty() ? label : label + QLatin1Char('\n') + time;
+        const QString tip = tipTime.isEmpty() ? label : label + QLatin1Char('\n') + tipTime;
         if (fallback_->toolTip() != tip)
             fallback_->setToolTip(tip);
     }

@@ -86,6 +86,7 @@ QQuickWindow* ViewHost::panelWindow()
             {QStringLiteral("menuPanel"), QVariant::fromValue(rows())},
         }));
         panelWindow_ = qobject_cast<QQuickWindow*>(panelRoot_.get());
+        Views::follow(panelWindow_);
     }
     return panelWindow_;
 }

@@ -95,7 +95,7 @@ ColumnLayout {
                 title: qsTranslate("Tavlin", "Працювати із закритою кришкою")
                 detail: root.model.lidDetail
                 isOn: root.model.closedLid
-                tint: root.model.lidWarning ? Style.orange : Style.accent
+                tint: root.model.lidWarning ? Style.orangeFill : Style.accent
                 onToggled: (on) => root.model.setClosedLid(on)
             }
             Divider { Layout.fillWidth: true }
@@ -105,7 +105,7 @@ ColumnLayout {
                 title: qsTranslate("Tavlin", "Не гасити екран")
                 detail: root.model.displayDetail
                 isOn: root.model.keepDisplayOn
-                tint: root.model.displayWarning ? Style.orange : Style.accent
+                tint: root.model.displayWarning ? Style.orangeFill : Style.accent
                 onToggled: (on) => root.model.setKeepDisplayOn(on)
             }
             Divider { Layout.fillWidth: true }

@@ -24,6 +24,8 @@ ApplicationWindow {
         onActivated: window.settingsClicked()
     }
 
+    FocusRing {}
+
     ColumnLayout {
         id: content
         x: 22

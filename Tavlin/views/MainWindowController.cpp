@@ -27,6 +27,7 @@ MainWindowController::MainWindowController(QQmlEngine& engine, ControlPanelModel
     window_ = qobject_cast<QQuickWindow*>(root_.get());
     if (!window_)
         return;
+    Views::follow(window_);
     connect(window_, SIGNAL(settingsClicked()), this, SIGNAL(settingsRequested()));
     connect(window_, SIGNAL(contentHeightChanged()), this, SLOT(fitToContent()));
 

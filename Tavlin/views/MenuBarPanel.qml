@@ -21,11 +21,16 @@ ApplicationWindow {
         onActivated: panelWindow.hide()
     }
 
+    // The panel's edge, seen over light windows and dark ones alike.
     Rectangle {
+        objectName: "panelEdge"
         anchors.fill: parent
         color: "transparent"
-        border.color: panelWindow.palette.mid
+        border.color: Style.edge
+        border.width: 1
+        z: 1
     }
+    FocusRing {}
 
     ColumnLayout {
         id: content
@@ -44,7 +49,7 @@ ApplicationWindow {
             Layout.leftMargin: 4
             Layout.rightMargin: 4
             implicitHeight: 1
-            color: panelWindow.palette.mid
+            color: Style.separator
         }
 
         ColumnLayout {
@@ -73,7 +78,7 @@ ApplicationWindow {
                 Layout.topMargin: 4
                 Layout.bottomMargin: 4
                 implicitHeight: 1
-                color: panelWindow.palette.mid
+                color: Style.separator
             }
             MenuRow {
                 text: panelWindow.menuPanel.quitTitle

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavlin.Views
 
 // One row of the tray panel: a full-width button that lights up under the pointer, with an
 // optional dot after its title and a key hint at its end.
@@ -11,7 +12,7 @@ AbstractButton {
 
     Layout.fillWidth: true
     hoverEnabled: true
-    focusPolicy: Qt.NoFocus
+    focusPolicy: Qt.TabFocus
     leftPadding: 10
     rightPadding: 10
     topPadding: 4
@@ -20,26 +21,26 @@ AbstractButton {
 
     background: Rectangle {
         radius: 6
-        color: row.hovered ? row.palette.highlight : "transparent"
+        color: row.hovered ? Style.highlight : "transparent"
     }
     contentItem: RowLayout {
         spacing: 6
         Label {
             text: row.text
-            color: row.hovered ? "white" : row.palette.windowText
+            color: row.hovered ? Style.highlightText : Style.text
         }
         Rectangle {
             visible: row.badge
             implicitWidth: 7
             implicitHeight: 7
             radius: 3.5
-            color: row.palette.highlight
+            color: Style.accent
         }
         Item { Layout.fillWidth: true }
         Label {
             visible: row.shortcut !== ""
             text: row.shortcut
-            color: row.hovered ? Qt.rgba(1, 1, 1, 0.8) : row.palette.placeholderText
+            color: row.hovered ? Style.highlightText : Style.hint
         }
     }
 }

@@ -23,7 +23,7 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: 12
-        color: Style.withAlpha(notice.kindColor, 0.1)
+        color: Style.withAlpha(notice.kindColor, Style.noticeTint)
         border.color: Style.withAlpha(notice.kindColor, 0.25)
         border.width: 1
     }
@@ -69,6 +69,9 @@ Item {
             }
             Button {
                 visible: notice.hasButton
+                // A notice without an action has no button, for a screen reader either.
+                Accessible.ignored: !visible
+                Accessible.description: notice.title
                 text: notice.action
                 font: Style.caption
                 Layout.topMargin: 2

@@ -2,24 +2,37 @@ pragma Singleton
 import QtQuick
 import Tavlin.Views
 
-// The colours, fonts and motion the widgets share. Colours follow the application's palette
-// (the desktop's, light or dark); a point is a device-independent pixel.
+// The colours, fonts and motion the widgets share. Colours are the desktop's scheme, light or
+// dark, as core's Scheme holds them (where their contrast is tested); a point is a
+// device-independent pixel.
 QtObject {
     id: style
 
-    readonly property SystemPalette palette: SystemPalette { colorGroup: SystemPalette.Active }
-    readonly property bool dark: palette.window.hslLightness < 0.5
+    readonly property var colors: Desktop.colors
+    readonly property bool dark: Desktop.prefersDark
 
-    readonly property color text: palette.windowText
-    readonly property color secondary: Qt.rgba(text.r, text.g, text.b, dark ? 0.62 : 0.66)
-    readonly property color tertiary: Qt.rgba(text.r, text.g, text.b, dark ? 0.48 : 0.52)
-    readonly property color quaternaryFill: Qt.rgba(text.r, text.g, text.b, dark ? 0.16 : 0.1)
-    readonly property color quinaryFill: Qt.rgba(text.r, text.g, text.b, dark ? 0.07 : 0.045)
-    readonly property color separator: Qt.rgba(text.r, text.g, text.b, dark ? 0.16 : 0.12)
-    readonly property color accent: palette.highlight
-    readonly property color orange: dark ? "#ff9f0a" : "#f08c00"
-    readonly property color red: dark ? "#ff453a" : "#e0352b"
-    readonly property color green: dark ? "#30d158" : "#28a745"
+    readonly property color window: colors.window
+    readonly property color text: colors.text
+    readonly property color secondary: colors.secondary
+    readonly property color tertiary: colors.tertiary
+    readonly property color quaternaryFill: colors.fill
+    readonly property color quinaryFill: colors.tile
+    readonly property color separator: colors.separator
+    readonly property color edge: colors.edge
+    readonly property color hint: colors.hint
+    readonly property color accent: colors.accent
+    readonly property color accentText: colors.accentText
+    readonly property color highlight: colors.highlight
+    readonly property color highlightText: colors.highlightText
+    readonly property color switchOff: colors.switchOff
+    readonly property color knob: colors.knob
+    readonly property color focus: colors.accent
+    readonly property color orange: colors.orange
+    readonly property color orangeFill: colors.orangeFill
+    readonly property color red: colors.red
+    readonly property color green: colors.green
+    readonly property color greenFill: colors.greenFill
+    readonly property real noticeTint: colors.noticeTint
 
     // The paw's state colours, the same as the tray's.
     readonly property color pawGreen: "#30b84c"

@@ -14,7 +14,7 @@ Item {
     Accessible.ignored: true
 
     SpringColor { id: fill; to: badge.on ? badge.tint : Style.quaternaryFill }
-    SpringColor { id: ink; to: badge.on ? "white" : Style.secondary }
+    SpringColor { id: ink; to: badge.on ? Style.highlightText : Style.secondary }
 
     Rectangle {
         anchors.fill: parent

@@ -1,5 +1,6 @@
 #include "Views.h"
 
+#include "AccessibleItem.h"
 #include "Looks.h"
 
 #include <QQmlEngine>
@@ -18,6 +19,7 @@ void Views::prepare(QQmlEngine& engine)
         return true;
     }();
     (void)registered;
+    AccessibleItem::install();
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
 }
 
@@ -28,6 +30,11 @@ void Views::applyLooks()
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && qEnvironmentVariableIsEmpty("QSG_RHI_BACKEND"))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
     Looks::shared().apply();
+}
+
+void Views::follow(QQuickWindow* window)
+{
+    Looks::shared().follow(window);
 }
 
 } // namespace tavlin

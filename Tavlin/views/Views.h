@@ -1,6 +1,7 @@
 #pragma once
 
 class QQmlEngine;
+class QQuickWindow;
 
 namespace tavlin::Views {
 
@@ -10,5 +11,8 @@ void prepare(QQmlEngine& engine);
 // The application's looks: the Quick Controls style and the desktop's dark or light choice.
 // Before the first window is made.
 void applyLooks();
+
+// Gives a window Tavlin makes the desktop's scheme, now and whenever it changes.
+void follow(QQuickWindow* window);
 
 } // namespace tavlin::Views

@@ -3,7 +3,9 @@
 
 #include "updates/AppUpdater.h"
 #include "desktop/InterfaceLanguage.h"
+#include "desktop/AutostartEntry.h"
 #include "desktop/LoginItem.h"
+#include "desktop/NotificationSettings.h"
 #include "updates/UpdateFeed.h"
 
 #include "EngineFakes.h"
@@ -127,6 +129,101 @@ TEST(LoginItem, AutostartEntryAppearsAndDisappears)
 
     EXPECT_TRUE(LoginItem::launchedAtLogin({"tavlin", "--launched-at-login"}));
     EXPECT_FALSE(LoginItem::launchedAtLogin({"tavlin"}));
+}
+
+TEST(AutostartEntry, OnUnlessTheDesktopSwitchedItOff)
+{
+    struct Case {
+        const char* text;
+        bool on;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\nType=Application\nExec=tavlin\n", true},
+        {"[Desktop Entry]\nExec=tavlin\nX-GNOME-Autostart-enabled=true\n", true},
+        {"[Desktop Entry]\nExec=tavlin\nHidden=true\n", false},               // KDE, Xfce, the spec
+        {"[Desktop Entry]\nExec=tavlin\nX-GNOME-Autostart-enabled=false\n", false}, // GNOME's switch
+        {"[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=true\n", true},
+        {"[Desktop Entry]\nHidden = true\n", false},                            // space around '='
+        {"[Desktop Entry]\r\nHidden=true\r\n", false},
+        {"[Desktop Entry]\nX-GNOME-Autostart-enabled=0\n", false},             // GLib's other words
+        {"[Desktop Entry]\nHidden=1\n", false},
+        {"[Desktop Entry]\nHidden=yes\n", true},                                // no boolean: not set
+        {"[Desktop Entry]\nHidden=True\n", true},                               // booleans are lower case
+        {"[Desktop Entry]\n# Hidden=true\n", true},                             // a comment
+        {"[Desktop Entry]\nhidden=true\n", true},                               // keys are case-sensitive
+        {"[Desktop Entry]\nHidden[uk]=true\n", true},                           // another key
+        {"[Desktop Entry]\nExec=tavlin\n[Desktop Action quit]\nHidden=true\n", true}, // another group
+        {"[Desktop Action quit]\nHidden=false\n[Desktop Entry]\nHidden=true\n", false},
+        {"[Desktop Entry]\nHidden=true\nHidden=false\n", true},                // the last one counts
+        {"", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AutostartEntry::enabled(c.text), c.on) << c.text;
+}
+
+TEST(LoginItem, AnEntryTheDesktopSwitchedOffIsOffUntilTurnedOnAgain)
+{
+    for (const char* off : {"Hidden=true\n", "X-GNOME-Autostart-enabled=false\n"}) {
+        SCOPED_TRACE(off);
+        TempDir dir;
+        const QString entry = dir.file("autostart/app.tavlin.desktop");
+        QDir().mkpath(dir.file("autostart"));
+        {
+            LoginItem item(entry, "/usr/bin/tavlin");
+            item.set(true);
+        }
+        QFile file(entry);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(off); // as the desktop's own switch leaves it
+        file.close();
+
+        LoginItem item(entry, "/usr/bin/tavlin");
+        EXPECT_EQ(item.status(), LoginItem::Status::notRegistered);
+        EXPECT_FALSE(item.enabled());
+        // Turning it on writes the whole entry again, without the desktop's switch.
+        item.set(true);
+        EXPECT_EQ(item.status(), LoginItem::Status::enabled);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        file.close();
+        EXPECT_TRUE(AutostartEntry::enabled(text.toStdString())) << text.toStdString();
+        EXPECT_FALSE(text.contains("Hidden=true")) << text.toStdString();
+        EXPECT_TRUE(text.contains("X-GNOME-Autostart-enabled=true\n")) << text.toStdString();
+        item.set(false);
+        EXPECT_FALSE(QFile::exists(entry));
+    }
+}
+
+TEST(NotificationSettings, TheDesktopsThatHaveThem)
+{
+    using S = std::optional<NotificationSettings>;
+    const S gnome = NotificationSettings{"gnome-control-center", {"notifications"}};
+    const S kde = NotificationSettings{"systemsettings", {"kcm_notifications"}};
+    const S xfce = NotificationSettings{"xfce4-notifyd-config", {}};
+    struct Case {
+        const char* desktop;
+        S expected;
+    };
+    const Case cases[] = {
+        {"GNOME", gnome},
+        {"ubuntu:GNOME", gnome},       // Ubuntu's session
+        {"GNOME-Classic:GNOME", gnome},
+        {"gnome", gnome},              // without regard to case
+        {"KDE", kde},
+        {"kde", kde},
+        {"XFCE", xfce},
+        {"Xfce", xfce},
+        {"X-Cinnamon", std::nullopt},
+        {"Budgie:X-Unknown", std::nullopt},
+        {"GNOME-Flashback", std::nullopt}, // a name, not a part of one
+        {"XFCE:GNOME", xfce},          // the most specific first
+        {"Unity:KDE", kde},
+        {":GNOME:", gnome},
+        {"", std::nullopt},
+        {":", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NotificationSettings::forDesktop(c.desktop), c.expected) << c.desktop;
 }
 
 namespace {

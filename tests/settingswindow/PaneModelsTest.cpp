@@ -140,10 +140,13 @@ TEST(PermissionRows, LoginAndNotificationRowsByStateInBothLanguages)
             {language, loginRowState(LoginItem::Status::requiresApproval), uk ? "Чекає на ваше схвалення" : "Waiting for your approval", Tone::attention, uk ? "Відкрити параметри" : "Open Settings", true},
             {language, loginRowState(LoginItem::Status::notRegistered), uk ? "Вимкнено" : "Off", Tone::neutral, uk ? "Увімкнути" : "Turn On", false},
             {language, loginRowState(LoginItem::Status::notFound), uk ? "Вимкнено" : "Off", Tone::neutral, uk ? "Увімкнути" : "Turn On", false},
-            {language, notificationsRowState(Notifier::State::allowed), uk ? "Дозволено" : "Allowed", Tone::good, uk ? "Відкрити параметри" : "Open Settings", false},
-            {language, notificationsRowState(Notifier::State::denied), uk ? "Заборонено" : "Not allowed", Tone::attention, uk ? "Відкрити параметри" : "Open Settings", false},
-            {language, notificationsRowState(Notifier::State::notAsked), uk ? "Ще не запитано" : "Not asked yet", Tone::neutral, uk ? "Дозволити" : "Allow", true},
-            {language, notificationsRowState(Notifier::State::unavailable), uk ? "Недоступно" : "Unavailable", Tone::neutral, "", false},
+            {language, notificationsRowState(Notifier::State::allowed, true), uk ? "Дозволено" : "Allowed", Tone::good, uk ? "Відкрити параметри" : "Open Settings", false},
+            {language, notificationsRowState(Notifier::State::denied, true), uk ? "Заборонено" : "Not allowed", Tone::attention, uk ? "Відкрити параметри" : "Open Settings", false},
+            // No button where the desktop has no notification settings to open.
+            {language, notificationsRowState(Notifier::State::allowed, false), uk ? "Дозволено" : "Allowed", Tone::good, "", false},
+            {language, notificationsRowState(Notifier::State::denied, false), uk ? "Заборонено" : "Not allowed", Tone::attention, "", false},
+            {language, notificationsRowState(Notifier::State::notAsked, false), uk ? "Ще не запитано" : "Not asked yet", Tone::neutral, uk ? "Дозволити" : "Allow", true},
+            {language, notificationsRowState(Notifier::State::unavailable, true), uk ? "Недоступно" : "Unavailable", Tone::neutral, "", false},
             {language, legacyRowState(false), uk ? "Треба видалити" : "Needs removing", Tone::attention, uk ? "Видалити…" : "Remove…", true},
         };
         for (const Case& c : cases) {
@@ -300,8 +303,9 @@ TEST(NotificationWarning, OnlyWhenOffInTheSystemAndSomeAreAskedFor)
         EXPECT_EQ(GeneralPaneModel::notificationWarning(c.state, c.autoStop, c.lidReport), c.shown)
             << static_cast<int>(c.state) << c.autoStop << c.lidReport;
     Translations::install("uk");
-    EXPECT_EQ(s(GeneralPaneModel::notificationAction(N::notAsked)), "Дозволити");
-    EXPECT_EQ(s(GeneralPaneModel::notificationAction(N::denied)), "Відкрити параметри");
+    EXPECT_EQ(s(GeneralPaneModel::notificationAction(N::notAsked, false)), "Дозволити");
+    EXPECT_EQ(s(GeneralPaneModel::notificationAction(N::denied, true)), "Відкрити параметри");
+    EXPECT_EQ(s(GeneralPaneModel::notificationAction(N::denied, false)), "") << "no button that does nothing";
 }
 
 TEST_F(Panes, ServiceOperationsShowTheirFailureUntilTheNextAction)

@@ -9,6 +9,7 @@
 #include "SettingsWindowController.h"
 #include "SettingsWindowView.h"
 
+#include <QAccessible>
 #include <QDBusConnection>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -194,4 +195,34 @@ TEST_F(SettingsView, NoUpdatesSectionWithoutAFeed)
     ASSERT_FALSE(updater->isSupported());
     EXPECT_FALSE(shownText(window->contentItem(), "Оновлення"));
     EXPECT_TRUE(shownText(window->contentItem(), "Скинути налаштування…"));
+}
+
+TEST_F(SettingsView, AGreyedOutButtonIsAnnouncedSoAndItsPressDoesNothing)
+{
+    // The old service blocks the new one: "Увімкнути…" is shown greyed out.
+    service.current = ServiceControl::State::notRegistered;
+    service.legacy = true;
+    open(SettingsTab::permissions);
+    QQuickItem* enable = shownText(window->contentItem(), "Увімкнути…");
+    ASSERT_TRUE(enable);
+    ASSERT_FALSE(enable->isEnabled());
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(enable);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Description).toStdString(), "Служба Tavlin") << "the row it acts on";
+    EXPECT_TRUE(button->state().disabled);
+    EXPECT_FALSE(button->state().focusable);
+    ASSERT_TRUE(button->actionInterface());
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    settle();
+    EXPECT_EQ(service.enables, 0);
+
+    // Without the old service it is enabled, for a screen reader too, and its Press enables.
+    service.legacy = false;
+    clock.advance(2.1); // the pane's own 2-second look
+    ASSERT_TRUE(eventually([&] { return enable->isEnabled(); }));
+    EXPECT_FALSE(button->state().disabled);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(eventually([&] { return service.enables == 1; })) << "Press is the button's click";
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
 }

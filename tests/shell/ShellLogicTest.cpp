@@ -166,8 +166,11 @@ TEST(MenuBarLabel, TheTimeOnlyForASessionWithAnEndAndWithTheSettingOn)
         {3601, true, "1:01"},
         {3600, false, ""},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(MenuBarLabel::timeText(c.remaining, c.show), QString::fromUtf8(c.text));
+        // The tooltip always has the time of a session with an end.
+        EXPECT_EQ(MenuBarLabel::toolTipTime(c.remaining), c.remaining ? MenuBarLabel::timeText(c.remaining, true) : QString());
+    }
 }
 
 class Quit : public EngineTest {

@@ -84,12 +84,13 @@ TEST_F(StatusNotifierHost, WhatTheItemPublishes)
         const char* title;
         const char* toolTipTitle;
         const char* label;
+        const char* toolTipTime; // whatever the setting
     };
     const Case cases[] = {
-        {"en", false, true, "Tavlin: normal sleep", "Tavlin: normal sleep", ""},
-        {"uk", false, true, "Tavlin: звичайний сон", "Tavlin: звичайний сон", ""},
-        {"en", true, true, "Tavlin: the computer stays awake · 1:00", "Tavlin: the computer stays awake", "1:00"},
-        {"uk", true, false, "Tavlin: комп’ютер не засинає", "Tavlin: комп’ютер не засинає", ""},
+        {"en", false, true, "Tavlin: normal sleep", "Tavlin: normal sleep", "", ""},
+        {"uk", false, true, "Tavlin: звичайний сон", "Tavlin: звичайний сон", "", ""},
+        {"en", true, true, "Tavlin: the computer stays awake · 1:00", "Tavlin: the computer stays awake", "1:00", "1:00"},
+        {"uk", true, false, "Tavlin: комп’ютер не засинає", "Tavlin: комп’ютер не засинає", "", "1:00"},
     };
     std::optional<QByteArray> offIcon;
     for (const Case& c : cases) {
@@ -109,7 +110,7 @@ TEST_F(StatusNotifierHost, WhatTheItemPublishes)
         EXPECT_EQ(p.value(QStringLiteral("XAyatanaLabel")).toString(), QString::fromUtf8(c.label));
         const SniToolTip tip = watcher.toolTip(item);
         EXPECT_EQ(tip.title, QString::fromUtf8(c.toolTipTitle));
-        EXPECT_EQ(tip.description, QString::fromUtf8(c.label));
+        EXPECT_EQ(tip.description, QString::fromUtf8(c.toolTipTime));
 
         const SniPixmaps pixmaps = watcher.pixmaps(item);
         std::vector<int> sizes;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """A stand-in for the desktop portal's settings: answers Read for the colour scheme and the
-animation settings the program asks about. Usage: portal_service.py dark|light [animations]"""
+animation settings the program asks about, and changes the scheme as a desktop does when a test
+calls SetColorScheme (app.tavlin.Test, 1 dark, 2 light): the portal's SettingChanged follows.
+Usage: portal_service.py dark|light [no-animations]"""
 
 import sys
 
@@ -29,6 +31,12 @@ class Settings(dbus.service.Object):
     @dbus.service.signal("org.freedesktop.portal.Settings", signature="ssv")
     def SettingChanged(self, group, key, value):
         pass
+
+    @dbus.service.method("app.tavlin.Test", in_signature="u", out_signature="")
+    def SetColorScheme(self, scheme):
+        key = ("org.freedesktop.appearance", "color-scheme")
+        values[key] = dbus.UInt32(scheme)
+        self.SettingChanged(key[0], key[1], dbus.UInt32(scheme, variant_level=1))
 
 
 name = dbus.service.BusName("org.freedesktop.portal.Desktop", bus)

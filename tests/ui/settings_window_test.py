@@ -239,6 +239,23 @@ def texts_and_screenshots(dark):
             program.quit()
 
 
+def scrolled_into_sight(d, window, role, name):
+    """Turns the mouse wheel over the pane until the control lies wholly inside the window,
+    and returns it; fails if it never gets there."""
+    x, y, w, h = window.extents()
+
+    def inside():
+        found = [n for n in window.all(role, name, showing=False)]
+        if len(found) != 1:
+            return None
+        cx, cy, cw, ch = found[0].extents()
+        if cy >= y and cy + ch <= y + h and cx >= x and cx + cw <= x + w:
+            return found[0]
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "5"], check=True, env=d.env)
+        return None
+    return wait(inside, what="%s %r scrolled into the window" % (role, name))
+
+
 def fits_a_small_screen_and_opens_at_its_final_height():
     # A screen lower than the General and Permissions panes.
     with Desktop(language="uk", screen="1024x480") as d:
@@ -248,11 +265,35 @@ def fits_a_small_screen_and_opens_at_its_final_height():
         x, y, width, height = first
         assert (width, height, y) == (620, 480, 0), first  # the screen's whole height, no more
 
+        # General is taller than the screen: it scrolls, and its last row can be reached and used.
+        last = "Повідомляти, скільки комп’ютер працював із закритою кришкою"
+        below = window.all("check box", last, showing=False)
+        assert len(below) == 1 and below[0].extents()[1] + below[0].extents()[3] > y + height, below
+        d.toggle(scrolled_into_sight(d, window, "check box", last))
+        wait(lambda: d.setting("notifications.lidReport") == "true", what="notifications.lidReport written")
+
         window = switch_tab(d, program, window, 1)
         session = settle_height(window)
         assert session[3] < 480 and session[1] == 0, session  # shorter, the top edge where it was
         window = switch_tab(d, program, window, 3)
         assert settle_height(window) == first
+        restore = scrolled_into_sight(d, window, "push button", "Повернути сон…")
+        assert restore.enabled
+        # The keyboard reaches it too: back at the top, Tab goes from control to control down to
+        # it, and the pane scrolls each into sight.
+        def at_top():
+            subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "4"],
+                           check=True, env=d.env)
+            return restore.extents()[1] + restore.extents()[3] > y + height
+        wait(at_top, what="the pane scrolled back to its top")
+        d.click(window.find("page tab", "Дозволи"))
+        def tabbed_to():
+            if "focused" in restore.states():
+                return True
+            key(d, "Tab")
+            return False
+        wait(tabbed_to, what="the restore button focused")
+        wait(lambda: restore.extents()[1] + restore.extents()[3] <= y + height, what="the focused button in sight")
         program.quit()
 
 

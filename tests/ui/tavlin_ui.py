@@ -135,6 +135,10 @@ class Node:
     def checked(self):
         return "checked" in self.states()
 
+    @property
+    def focused(self):
+        return "focused" in self.states()
+
     def extents(self):
         """(x, y, width, height) on the screen."""
         e = self.acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -232,7 +236,7 @@ class Program(Node):
 
 class Desktop:
     def __init__(self, language="uk", settings=None, laptop=None, executable=None, dark=False, scale=1,
-                 inhibitors=True, screen=None):
+                 inhibitors=True, screen=None, notifications=False):
         self.executable = executable or os.environ.get("TAVLIN_EXECUTABLE")
         if not self.executable:
             raise Failure("TAVLIN_EXECUTABLE is not set")
@@ -243,6 +247,7 @@ class Desktop:
         self.scale = scale
         self.screen = screen
         self.inhibitors = inhibitors
+        self.notifications = notifications
         self.processes = []
         self.programs = []
 
@@ -309,6 +314,10 @@ class Desktop:
         })
         for d in ("XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"):
             os.makedirs(env[d], mode=0o700)
+        # Stand-ins for the desktop's programs (stand_in) come first on the program's PATH.
+        self.bin = os.path.join(self.home, "bin")
+        os.makedirs(self.bin)
+        env["PATH"] = self.bin + os.pathsep + env.get("PATH", "/usr/bin:/bin")
         self.env = env
 
         env["DISPLAY"] = self._display()
@@ -321,6 +330,9 @@ class Desktop:
             started = self._spawn(service, stdout=subprocess.PIPE, text=True)
             if started.stdout.readline().strip() != "ready":
                 raise Failure("%s did not start" % os.path.basename(service[1]))
+        if self.notifications:  # a notification server, which only an installed copy uses
+            self._spawn([PYTHON, "-m", "dbusmock", "--template", "notification_daemon"],
+                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         fixture_laptop(self.root, **self.laptop)
         self.write_settings(self.settings)
@@ -386,13 +398,44 @@ class Desktop:
         parser.read(self.settings_file)
         return parser
 
+    def set_scheme(self, dark):
+        """The desktop switches to its dark or light scheme while the program runs."""
+        self.dark = dark
+        subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.portal.Desktop", "--object-path",
+                        "/org/freedesktop/portal/desktop", "--method", "app.tavlin.Test.SetColorScheme",
+                        "1" if dark else "2"], check=True, env=self.env, capture_output=True)
+
+    def stand_in(self, name):
+        """Puts a program `name` first on the program's PATH that writes its arguments, one a
+        line, to a record, and returns the record's path (absent until the program ran)."""
+        record = os.path.join(self.home, name + ".ran")
+        path = os.path.join(self.bin, name)
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" > '%s.part' && mv '%s.part' '%s'\n" % (record, record, record))
+        os.chmod(path, 0o755)
+        return record
+
+    def installed_copy(self):
+        """The program laid out as an installed copy (<prefix>/bin/tavlin beside <prefix>/share/tavlin),
+        which uses the desktop's notification server. A hard link where the file system allows."""
+        prefix = os.path.join(self.home, "prefix")
+        os.makedirs(os.path.join(prefix, "bin"), exist_ok=True)
+        os.makedirs(os.path.join(prefix, "share", "tavlin"), exist_ok=True)
+        copy = os.path.join(prefix, "bin", "tavlin")
+        if not os.path.exists(copy):
+            try:
+                os.link(self.executable, copy)
+            except OSError:
+                shutil.copy2(self.executable, copy)
+        return copy
+
     def set_laptop(self, **laptop):
         """Changes the fixture readings; the program sees them at its next tick (2 s)."""
         fixture_laptop(self.root, **laptop)
 
     # --- the program --------------------------------------------------------------------
 
-    def launch(self, *arguments, extra_env=None):
+    def launch(self, *arguments, extra_env=None, executable=None):
         # A display that went away since (a shared machine's clean-up) is replaced by a new one.
         if self.xvfb.poll() is not None or subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
                                                           capture_output=True).returncode != 0:
@@ -416,7 +459,7 @@ class Desktop:
         for attempt in range(3):
             log = os.path.join(self.home, "tavlin-%d.log" % len(self.programs))
             with open(log, "w") as output:
-                process = subprocess.Popen([self.executable] + list(arguments), env=env, stderr=output)
+                process = subprocess.Popen([executable or self.executable] + list(arguments), env=env, stderr=output)
             try:
                 program = Program(self, process)
             except Failure:
@@ -447,6 +490,10 @@ class Desktop:
         self.click(node)
         wait(lambda: node.checked != before, what="%r to change" % node)
 
+    def key(self, keys):
+        """Types a key combination ("ctrl+Tab", "Return") into the window that has the keyboard."""
+        subprocess.run(["xdotool", "key", keys], check=True, env=self.env)
+
     def act(self, node, action):
         """Performs a named accessible action ("Press", "Toggle", ...) as a screen reader does."""
         _act(node, (action.lower(),), strict=True)
@@ -459,8 +506,11 @@ class Desktop:
     def click(self, node):
         """A real pointer click in the middle of the object, through the X server."""
         x, y, w, h = self.pixels(node)
-        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"],
-                       check=True, env=self.env)
+        self.click_at(x + w // 2, y + h // 2)
+
+    def click_at(self, x, y):
+        """A real pointer click at a point of the screen (in screen pixels)."""
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True, env=self.env)
 
     def choose(self, combo, item, window=None):
         """Opens a pop-up button with a click and picks the item with this name."""
@@ -492,6 +542,32 @@ class Desktop:
             args += ["-crop", "%dx%d+%d+%d" % (w, h, x, y), "+repage"]
         subprocess.run(args + [path], check=True, env=self.env)
         return path
+
+
+def colours(path):
+    """The colours of a PNG, most frequent first, as [(count, (r, g, b)), ...]."""
+    out = subprocess.run(["/usr/bin/convert", path, "-alpha", "off", "-format", "%c", "histogram:info:-"],
+                         check=True, capture_output=True, text=True).stdout
+    found = []
+    for line in out.splitlines():
+        count, _, rest = line.strip().partition(":")
+        numbers = rest.strip().split(")")[0].lstrip("(").split(",")
+        found.append((int(count), tuple(int(float(n)) for n in numbers[:3])))
+    return sorted(found, reverse=True)
+
+
+def luminance(rgb):
+    """WCAG relative luminance of an sRGB colour."""
+    def linear(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (linear(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
 
 
 def _first_named(where, name):

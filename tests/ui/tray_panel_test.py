@@ -34,7 +34,8 @@ def x_window(d, title):
 
 def start_tray(d):
     # Kept off the accessibility bus: the tree to search is Tavlin's alone.
-    tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", "30"],
+    height = str(30 * d.scale)
+    tray = subprocess.Popen(["trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request", "--height", height],
                             env=dict(d.env, NO_AT_BRIDGE="1"), stderr=subprocess.DEVNULL)
     d.processes.append(tray)
 
@@ -46,7 +47,7 @@ def tray_icon(d):
             out = subprocess.run(["xwininfo", "-id", wid], env=d.env, capture_output=True, text=True).stdout
             values = dict(line.strip().split(":", 1) for line in out.splitlines() if ":" in line)
             w, h = int(values["Width"]), int(values["Height"])
-            if w < 40 and h < 40:
+            if w < 40 * d.scale and h < 40 * d.scale:
                 return (int(values["Absolute upper-left X"]) + w // 2, int(values["Absolute upper-left Y"]) + h // 2)
         return None
     return wait(docked, what="the icon in the tray")
@@ -83,6 +84,14 @@ def panel_rows_and_their_actions(language):
             wait(lambda: not panel.showing, what="the panel to close")
             program.window("Tavlin")
             assert x_window(d, "Tavlin"), "one visible window named Tavlin: the main window"
+
+            # A screen reader's Press on a row is its click. The panel is the narrow "Tavlin".
+            click_at(d, icon)
+            panel = wait(lambda: next((tavlin_ui.Node(w) for w in program.acc if w is not None and w.name == "Tavlin"
+                                       and tavlin_ui.Node(w).showing and tavlin_ui.Node(w).extents()[2] == 360), None),
+                         what="the panel beside the main window")
+            d.act(panel.find("push button", ROWS[language][1]), "Press")
+            program.window(GENERAL[language])
             assert program.quit() == 0
 
 

@@ -56,12 +56,9 @@ SettingsPane {
             Layout.topMargin: 7
             Layout.bottomMargin: 7
             Label { text: qsTranslate("Tavlin", "Сайт"); Layout.fillWidth: true }
-            Label {
-                text: "<a href=\"" + about.siteAddress + "\">" + about.siteLabel + "</a>"
-                textFormat: Text.StyledText
-                linkColor: palette.link
-                onLinkActivated: about.openSite()
-                HoverHandler { cursorShape: Qt.PointingHandCursor }
+            LinkLabel {
+                text: about.siteLabel
+                onClicked: about.openSite()
             }
         }
     }
@@ -72,12 +69,13 @@ SettingsPane {
             Layout.bottomMargin: 7
             spacing: 10
             Caption {
+                id: resetCaption
                 text: qsTranslate("Tavlin", "Параметри сеансу, батареї, вигляду й сповіщень повернуться до початкових. Дозволи macOS не зміняться.")
                 Layout.fillWidth: true
             }
-            Button {
+            DestructiveButton {
                 text: qsTranslate("Tavlin", "Скинути налаштування…")
-                palette.buttonText: Style.red
+                Accessible.description: resetCaption.text
                 onClicked: confirmReset.open()
             }
         }
@@ -90,21 +88,43 @@ SettingsPane {
         anchors.centerIn: parent
         modal: true
         title: qsTranslate("Tavlin", "Скинути всі налаштування?")
+        padding: 20
+        topPadding: 10
+        bottomPadding: 16
+        header: Label {
+            text: confirmReset.title
+            font: Style.headline
+            color: Style.text
+            leftPadding: 20
+            rightPadding: 20
+            topPadding: 18
+        }
         Label { text: qsTranslate("Tavlin", "Дозволи macOS не зміняться.") }
-        // Cancel first, then the destructive choice, on every desktop.
-        footer: RowLayout {
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            Button {
-                text: qsTranslate("Tavlin", "Скасувати")
-                onClicked: confirmReset.close()
-            }
-            Button {
-                text: qsTranslate("Tavlin", "Скинути")
-                palette.buttonText: Style.red
-                onClicked: { about.reset(); confirmReset.close() }
-                Layout.rightMargin: 12
-                Layout.bottomMargin: 12
+        // The keyboard starts on the safe choice, and Return takes the focused button: Cancel
+        // unless the user moved on.
+        onOpened: cancelReset.forceActiveFocus()
+        // Cancel first, then the destructive choice, on every desktop; both on one line.
+        footer: Item {
+            implicitWidth: buttons.implicitWidth + 40
+            implicitHeight: buttons.implicitHeight + 20
+            RowLayout {
+                id: buttons
+                anchors { right: parent.right; rightMargin: 20; top: parent.top }
+                spacing: 8
+                Button {
+                    id: cancelReset
+                    text: qsTranslate("Tavlin", "Скасувати")
+                    Accessible.defaultButton: true
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: confirmReset.close()
+                }
+                DestructiveButton {
+                    text: qsTranslate("Tavlin", "Скинути")
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    onClicked: { about.reset(); confirmReset.close() }
+                }
             }
         }
     }

@@ -23,6 +23,7 @@ SettingsPane {
             Caption { text: general.relaunchCaption; Layout.fillWidth: true }
             Button {
                 text: qsTranslate("Tavlin", "Перезапустити")
+                Accessible.description: general.relaunchCaption
                 font.pointSize: Qt.application.font.pointSize * 0.9
                 onClicked: general.relaunch()
             }
@@ -91,9 +92,12 @@ SettingsPane {
             Layout.fillWidth: true
             Layout.bottomMargin: 7
             spacing: 10
-            Caption { text: qsTranslate("Tavlin", "Сповіщення від Tavlin вимкнено в macOS."); Layout.fillWidth: true }
+            Caption { id: notificationCaption; text: qsTranslate("Tavlin", "Сповіщення від Tavlin вимкнено в macOS."); Layout.fillWidth: true }
             Button {
+                visible: text !== ""
+                Accessible.ignored: !visible
                 text: general.notificationAction
+                Accessible.description: notificationCaption.text
                 font.pointSize: Qt.application.font.pointSize * 0.9
                 onClicked: general.notificationActionPressed()
             }

@@ -27,6 +27,7 @@ RowLayout {
     ComboBox {
         id: combo
         Accessible.name: row.title
+        Accessible.description: row.caption
         model: row.items
         textRole: "text"
         currentIndex: row.currentIndex

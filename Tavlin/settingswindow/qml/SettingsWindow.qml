@@ -19,9 +19,19 @@ ApplicationWindow {
     onActiveChanged: if (active) settingsWindow.activated()
 
     Shortcut {
-        sequences: [StandardKey.Close]
+        sequences: [StandardKey.Close, "Esc"]
         onActivated: window.close()
     }
+    Shortcut {
+        sequences: ["Ctrl+Tab"]
+        onActivated: settingsWindow.step(1)
+    }
+    Shortcut {
+        sequences: ["Ctrl+Shift+Tab"]
+        onActivated: settingsWindow.step(-1)
+    }
+
+    FocusRing {}
 
     header: ToolBar {
         objectName: "toolbar"
@@ -59,7 +69,7 @@ ApplicationWindow {
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tab.text
                             font: Style.caption
-                            color: tab.checked ? Style.accent : Style.text
+                            color: tab.checked ? Style.accentText : Style.text
                             Accessible.ignored: true
                         }
                     }
