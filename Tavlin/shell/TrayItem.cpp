@@ -132,7 +132,9 @@ QColor TrayItem::ink() const
         return {};
     if (const auto foreground = trayColors_.foreground())
         return *foreground;
-    if (const auto background = trayColors_.background())
+    const QRect icon = fallback_->geometry();
+    const qreal ratio = qApp->devicePixelRatio();
+    if (const auto background = trayColors_.background(QRect((icon.topLeft() * ratio), QSize(1, 1))))
         return StatusIcon::inkAgainst(*background);
     return {};
 }

@@ -122,21 +122,27 @@ std::optional<QColor> XEmbedTrayColors::foreground() const
     return colour;
 }
 
-std::optional<QColor> XEmbedTrayColors::background() const
+std::optional<QColor> XEmbedTrayColors::background(const QRect& icon) const
 {
     xcb_connection_t* c = connection();
-    if (!c || !managerWindow_)
+    if (!c || !managerWindow_ || !icon.isValid())
         return std::nullopt;
-    // One pixel of the manager's window, at its corner, where no icon sits in a tray laid out
-    // from its middle or its far end; true colour visuals only.
-    auto* reply = answer<xcb_get_image_reply_t>(c, xcb_get_image_reply,
-                                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, managerWindow_, 0, 0, 1, 1, ~0u));
+    // What the screen shows at the icon's corner, where the paw leaves the tray's background
+    // (the manager's own window is often an unmapped one that shows nothing).
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
+    for (int i = 0; i < screenNumber() && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        return std::nullopt;
+    auto* reply = answer<xcb_get_image_reply_t>(
+        c, xcb_get_image_reply,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, screens.data->root, static_cast<int16_t>(icon.x()),
+                      static_cast<int16_t>(icon.y()), 1, 1, ~0u));
     std::optional<QColor> colour;
     if (reply && (reply->depth == 24 || reply->depth == 32) && xcb_get_image_data_length(reply) >= 4) {
         const uint8_t* data = xcb_get_image_data(reply);
-        const uint32_t pixel = static_cast<uint32_t>(data[0] | (data[1] << 8) | (data[2] << 16));
-        colour = QColor(static_cast<int>((pixel >> 16) & 0xff), static_cast<int>((pixel >> 8) & 0xff),
-                        static_cast<int>(pixel & 0xff));
+        colour = QColor(data[2], data[1], data[0]);
     }
     std::free(reply);
     return colour;

@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QColor>
 #include <QObject>
+#include <QRect>
 
 #include <optional>
 
@@ -21,7 +22,8 @@ public:
     // Watches the current manager (again after a new one came).
     void watch();
     std::optional<QColor> foreground() const;
-    std::optional<QColor> background() const;
+    // The tray's background beside the icon (its place on the screen, in device pixels).
+    std::optional<QColor> background(const QRect& icon) const;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

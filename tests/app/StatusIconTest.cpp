@@ -2,9 +2,12 @@
 
 #include "PawPainterPath.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,81 @@ TEST(StatusIcon, StateColours)
     EXPECT_EQ(StatusIcon::stateColor(IconState::displayOn), QColor::fromRgbF(1.0f, 0.72f, 0.0f));
     EXPECT_FALSE(StatusIcon::stateColor(IconState::off).isValid());
     EXPECT_NE(StatusIcon::stateColor(IconState::awake), StatusIcon::stateColor(IconState::attention));
+}
+
+TEST(StatusIcon, TheInkCanBeSetAndGoesBackToThePalettes)
+{
+    const QColor palette = QGuiApplication::palette().color(QPalette::WindowText);
+    StatusIcon::setInk(QColor(0, 200, 0));
+    QImage image = StatusIcon::icon(IconState::awake).pixmap(QSize(48, 48)).toImage();
+    EXPECT_TRUE(near(image.pixelColor(at(247, 110, 48)), QColor(0, 200, 0))) << "the same icon object draws in the new ink";
+    EXPECT_TRUE(near(image.pixelColor(at(326, 450, 48)), StatusIcon::stateColor(IconState::awake))) << "the pad keeps its colour";
+    StatusIcon::setInk(QColor());
+    image = StatusIcon::icon(IconState::awake).pixmap(QSize(48, 48)).toImage();
+    EXPECT_TRUE(near(image.pixelColor(at(247, 110, 48)), palette));
+}
+
+TEST(StatusIcon, InkThatReadsAgainstThePanel)
+{
+    struct Case {
+        QColor background;
+        bool light; // the ink is light
+    };
+    const Case cases[] = {
+        {QColor(0, 0, 0), true},         // GNOME's top bar
+        {QColor(0x30, 0x30, 0x30), true}, // a dark theme's panel
+        {QColor(0x2B, 0x57, 0x9A), true}, // a saturated blue
+        {QColor(0xFF, 0xFF, 0xFF), false},
+        {QColor(0xD6, 0xD6, 0xD6), false}, // Xfce's light panel
+        {QColor(0xFF, 0xB8, 0x00), false}, // amber
+        {QColor(0x77, 0x77, 0x77), true},  // either side of the middle grey: the one that contrasts more
+        {QColor(0x88, 0x88, 0x88), false},
+    };
+    for (const Case& c : cases) {
+        const QColor ink = StatusIcon::inkAgainst(c.background);
+        EXPECT_EQ(ink.lightness() > 128, c.light) << c.background.name().toStdString();
+    }
+}
+
+// The theme's icons come from the same path data as the drawn ones, in the same place (their
+// colours as hosts draw them: icon_theme_test.py).
+TEST(StatusIcon, TheThemesIconsAreTheDrawnPaw)
+{
+    for (IconState state : allStates) {
+        SCOPED_TRACE(StatusIcon::iconName(state).toStdString());
+        EXPECT_TRUE(StatusIcon::iconName(state).endsWith(QLatin1String("-symbolic")));
+        QFile file(QStringLiteral(TAVLIN_ICONS_DIR "/hicolor/scalable/status/") + StatusIcon::iconName(state) + QStringLiteral(".svg"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray svg = file.readAll();
+        // KDE recolours the class it names in its own stylesheet.
+        EXPECT_TRUE(svg.contains("id=\"current-color-scheme\"") && svg.contains("class=\"ColorScheme-Text\""));
+        QSvgRenderer renderer(svg);
+        ASSERT_TRUE(renderer.isValid());
+        const int side = 64;
+        QImage drawn(side, side, QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        QPainter painter(&drawn);
+        renderer.render(&painter, QRectF(0, 0, side, side));
+        painter.end();
+        const QColor grey(0x80, 0x80, 0x80);
+        const QImage reference = StatusIcon::draw(state, side, 1.0, grey);
+        int differing = 0;
+        int covered = 0;
+        for (int y = 0; y < side; ++y) {
+            for (int x = 0; x < side; ++x) {
+                const QColor a = drawn.pixelColor(x, y);
+                const QColor b = reference.pixelColor(x, y);
+                covered += b.alpha() > 128;
+                if (std::abs(a.alpha() - b.alpha()) > 40)
+                    ++differing;
+            }
+        }
+        EXPECT_GT(covered, side * side / 4);
+        EXPECT_LT(differing, side / 2) << "of " << covered << " covered pixels";
+        if (state != IconState::off) {
+            EXPECT_TRUE(svg.contains(StatusIcon::stateColor(state).name().toLatin1() + " !important")) << "the pad's colour";
+        }
+    }
 }
 
 TEST(PawPainterPath, FillsASquareByItsWidthWithEqualSpaceAboveAndBelow)

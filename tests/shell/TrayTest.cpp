@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 using namespace tavlin;
 using namespace tavlin::testing;
 
@@ -318,4 +322,146 @@ TEST(XEmbedTray, TheIconsClickOpensThePanelByIt)
     click(QPoint(panel.left() + 60, panel.bottom() - 24));
     EXPECT_TRUE(tavlin.waitForFinished(10000));
     EXPECT_EQ(tavlin.exitCode(), 0);
+}
+
+namespace {
+
+// The tray manager's side over X11: its colours for icons, and what the screen shows.
+class TrayManagerSide {
+public:
+    explicit TrayManagerSide(const QString& display) : c_(xcb_connect(display.toLatin1().constData(), &screenNumber_))
+    {
+        screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        colors_ = atom("_NET_SYSTEM_TRAY_COLORS");
+        xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+            c_, xcb_get_selection_owner(c_, atom("_NET_SYSTEM_TRAY_S" + QByteArray::number(screenNumber_))), nullptr);
+        manager_ = owner ? owner->owner : 0;
+        std::free(owner);
+    }
+    ~TrayManagerSide() { xcb_disconnect(c_); }
+    bool ready() const { return manager_ != 0; }
+
+    // Foreground, error, warning and success, 16 bits a channel; the first is what counts here.
+    void setForeground(QColor colour)
+    {
+        const QRgba64 c = colour.rgba64();
+        const uint32_t values[12] = {c.red(), c.green(), c.blue(), 0xffff, 0, 0, 0xffff, 0xffff, 0, 0, 0xffff, 0};
+        xcb_change_property(c_, XCB_PROP_MODE_REPLACE, manager_, colors_, XCB_ATOM_CARDINAL, 32, 12, values);
+        xcb_flush(c_);
+    }
+
+    // The screen's pixels in `area`.
+    QImage grab(const QRect& area)
+    {
+        xcb_get_image_reply_t* reply = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, static_cast<int16_t>(area.x()),
+                              static_cast<int16_t>(area.y()), static_cast<uint16_t>(area.width()),
+                              static_cast<uint16_t>(area.height()), ~0u), nullptr);
+        QImage image;
+        if (reply && xcb_get_image_data_length(reply) >= area.width() * area.height() * 4)
+            image = QImage(xcb_get_image_data(reply), area.width(), area.height(), QImage::Format_RGB32).copy();
+        std::free(reply);
+        return image;
+    }
+
+private:
+    xcb_atom_t atom(const QByteArray& name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(c_, xcb_intern_atom(c_, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    }
+
+    int screenNumber_ = 0;
+    xcb_connection_t* c_;
+    xcb_screen_t* screen_ = nullptr;
+    xcb_atom_t colors_ = XCB_ATOM_NONE;
+    xcb_window_t manager_ = 0;
+};
+
+int pixelsNear(const QImage& image, QColor colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor p = image.pixelColor(x, y);
+            count += std::abs(p.red() - colour.red()) < 12 && std::abs(p.green() - colour.green()) < 12
+                && std::abs(p.blue() - colour.blue()) < 12;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+// The resting paw in an XEmbed tray: against the tray's own background before it says a colour,
+// then in the foreground the tray manager sets, and in the next one at once.
+TEST(XEmbedTray, ThePawTakesTheTraysForegroundAndFollowsIt)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.ready());
+    desktop.startTray();
+    desktop.launch({QStringLiteral("--launched-at-login")});
+    QRect icon;
+    ASSERT_TRUE(eventually([&] {
+        const QString tray = desktop.trayPanel();
+        const auto windows = desktop.tavlinWindows();
+        if (!tray.isEmpty() && windows.size() == 1 && desktop.geometryOf(tray).geometry.contains(windows.first().geometry))
+            icon = windows.first().geometry;
+        return icon.isValid();
+    }));
+    TrayManagerSide manager(desktop.display());
+    ASSERT_TRUE(manager.ready());
+
+    // No colours said: an ink that reads against the tray (trayer's light grey: a dark one).
+    QImage shown;
+    EXPECT_TRUE(eventually([&] {
+        shown = manager.grab(icon);
+        return !shown.isNull() && pixelsNear(shown, QColor(0x1E, 0x1E, 0x1E)) > icon.width() * icon.height() / 8;
+    })) << "the paw is not drawn in dark ink on the light tray";
+
+    for (const QColor foreground : {QColor(0, 255, 0), QColor(255, 0, 255)}) {
+        SCOPED_TRACE(foreground.name().toStdString());
+        manager.setForeground(foreground);
+        EXPECT_TRUE(eventually([&] {
+            shown = manager.grab(icon);
+            return pixelsNear(shown, foreground) > icon.width() * icon.height() / 8;
+        })) << "the tray's foreground is not the paw's";
+    }
+    EXPECT_EQ(pixelsNear(shown, QColor(0, 255, 0)), 0) << "the colour before is gone";
+}
+
+// The pixmaps hosts fall back on follow the desktop's switch between dark and light at once.
+TEST_F(StatusNotifierHost, ThePixmapsFollowTheDesktopsSchemeAtOnce)
+{
+    ASSERT_TRUE(desktop.buses().startService({python, QStringLiteral(TAVLIN_PORTAL_SERVICE), QStringLiteral("light")},
+                                             QStringLiteral("org.freedesktop.portal.Desktop"), false));
+    const QString item = launch(settings("en", false));
+    ASSERT_FALSE(item.isEmpty());
+    // The resting paw is all ink: the lightness of a pixel inside it, in the 64-pixel image.
+    const auto inkLightness = [&]() -> int {
+        for (const SniPixmap& pixmap : watcher.pixmaps(item)) {
+            if (pixmap.width != 64)
+                continue;
+            const int x = 32, y = 45; // inside the pad
+            const auto* argb = reinterpret_cast<const uchar*>(pixmap.argb.constData()) + (y * 64 + x) * 4;
+            return argb[0] == 255 ? QColor(argb[1], argb[2], argb[3]).lightness() : -1;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(eventually([&] { const int l = inkLightness(); return l >= 0 && l < 100; })) << inkLightness();
+    QDBusConnection host = desktop.buses().session(QStringLiteral("host"));
+    const auto switchTo = [&](uint scheme) {
+        QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
+                                                           QStringLiteral("/org/freedesktop/portal/desktop"),
+                                                           QStringLiteral("org.tavlin.TestPortal"), QStringLiteral("SetColorScheme"));
+        call.setArguments({scheme});
+        return host.call(call).type() == QDBusMessage::ReplyMessage;
+    };
+    ASSERT_TRUE(switchTo(1)); // dark
+    EXPECT_TRUE(eventually([&] { return inkLightness() > 160; })) << "a light paw on the dark scheme: " << inkLightness();
+    ASSERT_TRUE(switchTo(2)); // light
+    EXPECT_TRUE(eventually([&] { const int l = inkLightness(); return l >= 0 && l < 100; })) << inkLightness();
 }

@@ -11,6 +11,7 @@ from tavlin_ui import Desktop, wait
 
 SHOTS = os.environ.get("TAVLIN_UI_SHOTS")  # a folder: screenshots of the panel go there
 GENERAL = {"uk": "Загальні", "en": "General"}
+PANEL = {"uk": "Панель Tavlin", "en": "Tavlin panel"}  # the panel's own title
 ROWS = {
     "uk": ["Відкрити вікно Tavlin", "Налаштування…", "Вийти з Tavlin"],
     "en": ["Open the Tavlin Window", "Settings…", "Quit Tavlin"],
@@ -59,7 +60,7 @@ def click_at(d, point):
 
 def open_panel(d, program, icon):
     click_at(d, icon)
-    return program.window("Tavlin")
+    return program.window(PANEL[d.language])
 
 
 def panel_rows_and_their_actions(language):

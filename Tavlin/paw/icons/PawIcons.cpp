@@ -63,12 +63,12 @@ std::string pathData(const Paw::Path& path)
 }
 
 // KDE's stylesheet names the text colour; GTK and GNOME Shell replace every fill with theirs.
-// The colour in the file is what a host that recolours nothing shows: a grey that reads on
-// dark and light panels alike.
+// The colour in the file is what a host that recolours nothing shows (waybar): the grey whose
+// contrast is about the same against a dark and a light bar.
 std::string icon(const char* padColour)
 {
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">\n"
-                      "<style id=\"current-color-scheme\" type=\"text/css\">.ColorScheme-Text{color:#8c8c8c;}</style>\n";
+                      "<style id=\"current-color-scheme\" type=\"text/css\">.ColorScheme-Text{color:#808080;}</style>\n";
     if (!padColour) {
         svg += "<path class=\"ColorScheme-Text\" fill=\"currentColor\" d=\"" + pathData(Paw::path()) + "\"/>\n";
     } else {
