@@ -56,7 +56,6 @@ private:
 
     bool applied_ = false;
     bool reduceMotion_ = false;
-    bool applied_ = false;
     bool prefersDark_ = false;
     std::vector<QPointer<QQuickWindow>> windows_;
 };
