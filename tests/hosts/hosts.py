@@ -30,7 +30,8 @@ class X11Session(Session):
         self.x("import", "-display", self.env["DISPLAY"], "-window", "root", path)
 
     def click(self, x, y, button=1):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        # Not --sync, which waits on and on when the pointer is already there.
+        self.x("xdotool", "mousemove", str(x), str(y))
         # A hand rests on the target before it presses: hosts act on what is under the pointer
         # once they have seen it come.
         time.sleep(HOVER_S)
@@ -40,7 +41,8 @@ class X11Session(Session):
         self.x("xdotool", "mousemove", str(WIDTH // 2), str(HEIGHT // 2))
 
     def hover(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.x("xdotool", "mousemove", str(x), str(y))
+        time.sleep(HOVER_S)
 
     def settle(self):
         """Waits until the bar looks the same in two screenshots in a row (animations done)."""
