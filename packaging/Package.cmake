@@ -4,7 +4,7 @@
 # programs carry their installed paths.
 set(TAVLIN_MAINTAINER "Tavlin developers <developers@tavlin.app>")
 set(debian_dir ${CMAKE_CURRENT_BINARY_DIR}/debian)
-foreach(script prerm postrm postinst)
+foreach(script preinst prerm postrm postinst)
     configure_file(debian/${script}.in ${debian_dir}/${script} @ONLY
                    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
@@ -43,6 +43,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tavlin.app)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "systemd, dbus, pkexec, polkitd, qml6-module-qtquick, qml6-module-qtquick-controls, qml6-module-qtquick-layouts, qml6-module-qtquick-window, qml6-module-qtquick-templates, qml6-module-qtqml-workerscript")
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian_dir}/prerm ${debian_dir}/postrm ${debian_dir}/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${debian_dir}/preinst ${debian_dir}/prerm ${debian_dir}/postrm ${debian_dir}/postinst)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     systemd dbus dbus-daemon python3 python3-dbus python3-gi python3-dbusmock xvfb xauth
     at-spi2-core python3-pyatspi xdotool imagemagick libqt6svg6 qt6-svg-dev x11-utils trayer
-    systemd-container pkexec polkitd lintian appstream desktop-file-utils dpkg-dev iproute2
+    systemd-container pkexec polkitd lintian appstream desktop-file-utils dpkg-dev devscripts iproute2
     gnome-shell gnome-shell-extension-appindicator xfce4-panel xfwm4 sway waybar grim xwayland qt6-wayland
     libdbusmenu-tools libglib2.0-bin gir1.2-gtk-3.0 hicolor-icon-theme
 )

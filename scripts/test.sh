@@ -15,8 +15,10 @@ build() {
     cmake --build "$dir" --parallel "$jobs"
 }
 
-# The first build is the one the Debian package is made from, so it is built for /usr.
-build build -DCMAKE_INSTALL_PREFIX=/usr
+# The first build is the one the Debian package is made from, so it is built for /usr and with
+# Debian's hardening flags.
+source scripts/debian-flags.sh
+build build -DCMAKE_INSTALL_PREFIX=/usr "${debian_flags[@]}"
 ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 300
 
 # Benchmarks are measured, not asserted: run them once so they keep working, and show figures.

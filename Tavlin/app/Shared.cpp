@@ -104,7 +104,11 @@ AppUpdater& Shared::appUpdater()
 
 SleepHolders& Shared::sleepHolders()
 {
-    static SleepHolders* holders = new SleepHolders(QDBusConnection::systemBus(), systemRoot());
+    // A client of its own: the engine's connection is open exactly while it holds sleep off.
+    static PowerClient* asker =
+        new PowerClient(QString::fromStdString(PowerIdentity::build().socketPath()), QtClock::shared(), 0, 2.0);
+    static SleepHolders* holders =
+        new SleepHolders(QDBusConnection::systemBus(), systemRoot(), 0, [] { return asker->ownsMasks(); });
     return *holders;
 }
 

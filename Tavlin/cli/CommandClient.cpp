@@ -4,6 +4,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusServiceWatcher>
 #include <QEventLoop>
 #include <QProcess>
@@ -11,6 +12,9 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <cstring>
+#include <limits>
+#include <poll.h>
 #include <csignal>
 #include <spawn.h>
 #include <sys/syscall.h>
@@ -27,6 +31,7 @@ namespace {
 // start waits for the closed-lid work, which the instance bounds itself).
 constexpr int appearGuard = 20000;
 constexpr int callTimeout = 30000;
+constexpr int unlimited = std::numeric_limits<int>::max();
 
 // Receives the instance's Ended signal.
 class EndedListener final : public QObject {
@@ -103,7 +108,18 @@ std::optional<std::pair<int, QString>> CommandClient::call(const QString& method
     QDBusMessage message = QDBusMessage::createMethodCall(instance_.clientID, instance_.objectPath,
                                                           QStringLiteral("app.tavlin.Session1"), method);
     message.setArguments(arguments);
-    const QDBusMessage reply = instance_.bus.call(message, QDBus::Block, callTimeout);
+    // A start or a hold answers once its outcome is settled, which may take an administrator's
+    // prompt: no time-out of ours. The bus answers with an error if the instance goes away.
+    const bool settles = method != QLatin1String("Status");
+    // Answered through the loop, so that the signals sent before the reply are delivered
+    // before it too (a blocking call takes the reply out of turn).
+    QDBusPendingCallWatcher watcher(instance_.bus.asyncCall(message, settles ? unlimited : callTimeout));
+    if (!watcher.isFinished()) {
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    const QDBusMessage reply = watcher.reply();
     if (reply.type() != QDBusMessage::ReplyMessage) {
         err_ << "tavlin: " << reply.errorMessage().toStdString() << '\n';
         return std::nullopt;
@@ -121,6 +137,21 @@ int CommandClient::run(const CommandLine& line)
         out_ << CommandLine::help("tavlin");
         return 0;
     }
+    // The process is looked at before anything starts: a wrong id starts nothing.
+    int pidfd = -1;
+    if (line.verb == Verb::pid) {
+        pidfd = watch(line.pid);
+        if (pidfd < 0)
+            return ExitStatus::error;
+    }
+    const struct Closer {
+        int fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{pidfd};
     if (!reachInstance())
         return ExitStatus::error;
     switch (line.verb) {
@@ -130,7 +161,7 @@ int CommandClient::run(const CommandLine& line)
         if (!answer)
             return ExitStatus::error;
         printText(answer->second, err_);
-        if (answer->first == ExitStatus::error && answer->second.isEmpty())
+        if (answer->first == ExitStatus::refused && answer->second.isEmpty())
             err_ << "tavlin: the session did not start\n";
         return answer->first;
     }
@@ -146,14 +177,41 @@ int CommandClient::run(const CommandLine& line)
         return answer->first;
     }
     case Verb::whileRunning:
-        return runWhile(line.command);
+    case Verb::pid:
+        return holdWhileRunning(line, pidfd);
     default:
         return ExitStatus::error;
     }
 }
 
-int CommandClient::runWhile(const std::vector<std::string>& command)
+int CommandClient::watch(int pid)
 {
+    // The shell that waits for us would wait for ever, and so would we.
+    if (pid == ::getpid() || pid == ::getppid()) {
+        err_ << "tavlin: process " << pid << " waits for tavlin itself\n";
+        return -1;
+    }
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+    if (pidfd < 0) {
+        if (errno == ESRCH)
+            err_ << "tavlin: no process " << pid << '\n';
+        else
+            err_ << "tavlin: cannot watch process " << pid << ": " << std::strerror(errno) << '\n';
+        return -1;
+    }
+    // A process that has ended but is not yet reaped still has its id: nothing to wait for.
+    pollfd ended{pidfd, POLLIN, 0};
+    if (::poll(&ended, 1, 0) > 0) {
+        err_ << "tavlin: process " << pid << " has ended already\n";
+        ::close(pidfd);
+        return -1;
+    }
+    return pidfd;
+}
+
+int CommandClient::holdWhileRunning(const CommandLine& line, int pidfd)
+{
+    const bool command = line.verb == CommandLine::Verb::whileRunning;
     QDBusConnection& bus = instance_.bus;
     EndedListener listener;
     bus.connect(instance_.clientID, instance_.objectPath, QStringLiteral("app.tavlin.Session1"), QStringLiteral("Ended"),
@@ -163,47 +221,60 @@ int CommandClient::runWhile(const std::vector<std::string>& command)
     const auto answer = call(QStringLiteral("Hold"));
     if (!answer)
         return ExitStatus::error;
-    if (answer->first != ExitStatus::active) {
-        printText(answer->second, err_);
+    printText(answer->second, err_); // a refusal, or why the closed lid is not covered
+    if (answer->first != ExitStatus::active && answer->first != ExitStatus::lidNotCovered) {
+        if (answer->second.isEmpty())
+            err_ << "tavlin: the session did not start\n";
         return answer->first;
     }
-    printText(answer->second, err_); // a closed-lid warning: the session runs without it
+    // The end of a session that was stopping when we asked came before the answer: not ours.
+    listener.ended = false;
 
     // The terminal's Ctrl-C and Ctrl-\ are for the command; we wait for it, as a shell does.
     struct sigaction ignore {}, oldInt {}, oldQuit {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-    std::vector<char*> argv;
-    for (const std::string& word : command)
-        argv.push_back(const_cast<char*>(word.c_str()));
-    argv.push_back(nullptr);
+    if (command) {
+        sigaction(SIGINT, &ignore, &oldInt);
+        sigaction(SIGQUIT, &ignore, &oldQuit);
+    }
     pid_t child = 0;
-    const int spawned = posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-
     int status = 0;
-    if (spawned != 0) {
-        err_ << "tavlin: " << command.front() << ": " << std::strerror(spawned) << '\n';
-        status = spawned == ENOENT ? ExitStatus::notFound : ExitStatus::notRunnable;
-    } else {
-        const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    bool running = true;
+    if (command) {
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGQUIT);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        std::vector<char*> argv;
+        for (const std::string& word : line.command)
+            argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        const int spawned = posix_spawnp(&child, argv[0], nullptr, &attributes, argv.data(), environ);
+        posix_spawnattr_destroy(&attributes);
+        if (spawned != 0) {
+            err_ << "tavlin: " << line.command.front() << ": " << std::strerror(spawned) << '\n';
+            status = spawned == ENOENT ? ExitStatus::notFound : ExitStatus::notRunnable;
+            running = false;
+        } else {
+            pidfd = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+        }
+    }
+
+    bool told = false;
+    if (running) {
         QEventLoop loop;
-        bool told = false;
+        const QString goesOn = command ? localized("Сеанс завершився, команда працює далі: %1")
+                                       : localized("Сеанс завершився, процес працює далі: %1");
         const auto tell = [&](const QString& why) {
             if (told)
                 return;
             told = true;
-            err_ << localized("Сеанс завершився, команда працює далі: %1").arg(why).toStdString() << '\n';
+            err_ << goesOn.arg(why).toStdString() << '\n';
         };
         QObject::connect(&listener, &EndedListener::happened, &loop, [&] { tell(listener.text); });
         QDBusServiceWatcher gone(instance_.clientID, bus, QDBusServiceWatcher::WatchForUnregistration);
@@ -214,18 +285,29 @@ int CommandClient::runWhile(const std::vector<std::string>& command)
             exited = std::make_unique<QSocketNotifier>(pidfd, QSocketNotifier::Read);
             QObject::connect(exited.get(), &QSocketNotifier::activated, &loop, &QEventLoop::quit);
             loop.exec();
-            ::close(pidfd);
+            exited.reset();
         }
-        int raw = 0;
-        while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+        if (command) {
+            if (pidfd >= 0)
+                ::close(pidfd);
+            int raw = 0;
+            while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+            }
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : ExitStatus::error;
         }
-        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : ExitStatus::error;
     }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
+    if (command) {
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGQUIT, &oldQuit, nullptr);
+    }
     if (!listener.ended)
         call(QStringLiteral("Release"));
-    return status;
+    // A command that failed says so itself; else whether it was kept awake as asked.
+    if (status != 0)
+        return status;
+    if (!command && told)
+        return ExitStatus::none;
+    return answer->first;
 }
 
 } // namespace tavlin

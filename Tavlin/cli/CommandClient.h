@@ -30,7 +30,11 @@ private:
     // One call: the status and the text of the reply; absent when the instance did not answer.
     std::optional<std::pair<int, QString>> call(const QString& method, const QVariantList& arguments = {});
     void printText(const QString& text, std::ostream& stream);
-    int runWhile(const std::vector<std::string>& command);
+    // An open pidfd of the process `pid`, or -1 with the reason told.
+    int watch(int pid);
+    // --while and --pid: holds a session until the command (started once the hold is granted)
+    // or the process behind `pidfd` ends.
+    int holdWhileRunning(const CommandLine& line, int pidfd);
 
     Instance instance_;
     std::ostream& out_;

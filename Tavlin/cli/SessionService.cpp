@@ -1,26 +1,27 @@
 #include "cli/SessionService.h"
 
 #include "ControlPanelModel.h"
+#include "Translations.h"
 #include "cli/CommandLine.h"
 #include "support/Await.h"
 #include "texts/Texts.h"
-
-#include <qcoro/qcorosignal.h>
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QDateTime>
-#include <QTimer>
 
 namespace tavlin {
 
 namespace {
 
-// How long a reply waits for the closed-lid work to settle: the daemon answers within its own
-// 5-second time-out, and an administrator's prompt is never part of a start.
-constexpr int settleGuard = 10000;
+// How long a reply waits for closed-lid work that does not begin: the apply starts in a later
+// turn of the loop and reads the service's registration first. Time spent enabling the
+// service (an administrator's prompt) or asking the daemon (its own 5-second time-out) does
+// not count.
+constexpr double settleGuard = 10.0;
 
+// The problems that leave a running session without the closed lid.
 bool lidProblem(const std::optional<Problem>& problem)
 {
     using Kind = Problem::Kind;
@@ -31,6 +32,7 @@ bool lidProblem(const std::optional<Problem>& problem)
     case Kind::serviceUnavailable:
     case Kind::legacyService:
     case Kind::registrationFailed:
+    case Kind::sleepRestoredElsewhere:
         return true;
     default:
         return false;
@@ -98,6 +100,8 @@ SessionService::SessionService(QDBusConnection connection, QString path, Parts p
 SessionService::~SessionService()
 {
     *alive_ = false;
+    // Waiting calls end in a later turn; they find the service gone and answer nothing.
+    wake(false);
     if (registered_)
         connection_.unregisterObject(path_);
 }
@@ -112,6 +116,8 @@ void SessionService::setUp()
     wasActive_ = engine_->isActive();
     connect(engine_, &SessionController::sessionChanged, this, &SessionService::sessionChanged);
     connect(engine_, &SessionController::lastStopChanged, this, &SessionService::stopRecorded);
+    connect(engine_, &SessionController::changed, this, [this] { wake(); });
+    connect(preferences_, &Preferences::closedLidChanged, this, [this] { wake(); });
     watcher_ = new QDBusServiceWatcher(this);
     watcher_->setConnection(connection_);
     watcher_->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
@@ -133,91 +139,130 @@ QString SessionService::noticeText() const
     return panel_->noticeTitle() + QLatin1Char('\n') + panel_->noticeMessage();
 }
 
-QCoro::Task<> SessionService::startThenReply(std::optional<std::optional<Date>> endingAt, QDBusMessage message,
-                                            int lidStatus, bool hold)
+Once<bool>::Awaiter SessionService::change()
+{
+    auto once = std::make_shared<Once<bool>>();
+    waiters_.push_back(once);
+    return Once<bool>::Awaiter{once};
+}
+
+void SessionService::wake(bool present)
+{
+    for (const auto& waiter : std::exchange(waiters_, {}))
+        waiter->finish(present);
+}
+
+bool SessionService::idle() const
+{
+    return !starting_ && !engine_->starting() && !engine_->busy();
+}
+
+QCoro::Task<bool> SessionService::turn()
+{
+    const auto alive = alive_;
+    while (*alive && !idle()) {
+        auto next = change();
+        co_await next;
+    }
+    co_return *alive;
+}
+
+QCoro::Task<> SessionService::startThenReply(std::optional<SessionLength> length, QDBusMessage message, bool hold)
 {
     const auto alive = alive_;
     const QString caller = message.service();
-    // One start at a time: a second caller waits for the first one's start and joins it.
-    while (starting_) {
-        co_await qCoro(this, &SessionService::startSettled);
+    // A stop under way (the last holder's, say) gives sleep back first; a start under way is
+    // joined once it is done.
+    const bool present = co_await turn();
+    if (!present)
+        co_return;
+    if (!engine_->isActive()) {
+        // The length counts from the start, after any wait.
+        std::optional<std::optional<Date>> endingAt;
+        if (length) {
+            const auto seconds = length->seconds();
+            endingAt = seconds ? std::optional<Date>(parts_.clock().now() + *seconds) : std::optional<Date>();
+        }
+        starting_ = true;
+        co_await engine_->start(endingAt);
         if (!*alive)
             co_return;
-    }
-    if (engine_->isActive()) {
-        reply(message, ExitStatus::active, {});
+        starting_ = false;
+        wake();
+        if (!engine_->isActive()) {
+            reply(message, ExitStatus::refused, noticeText());
+            co_return;
+        }
         if (hold)
-            addHolder(caller);
-        co_return;
+            heldSession_ = engine_->session()->startedAt;
     }
-    starting_ = true;
-    co_await engine_->start(endingAt);
-    if (!*alive)
-        co_return;
-    starting_ = false;
-    emit startSettled();
-    if (!engine_->isActive()) {
-        const bool refused = engine_->problem() && engine_->problem()->kind() == Problem::Kind::cannotStart;
-        reply(message, refused ? ExitStatus::refused : ExitStatus::error, noticeText());
-        co_return;
-    }
-    if (hold) {
-        heldSession_ = engine_->session()->startedAt;
+    if (hold)
         addHolder(caller);
-    }
-    replyWhenSettled(message, lidStatus);
+    co_await replyWhenSettled(message);
 }
 
-void SessionService::replyWhenSettled(const QDBusMessage& message, int lidStatus)
+std::optional<std::pair<int, QString>> SessionService::outcome() const
 {
-    // The closed-lid work starts in a later turn of the loop; the reply waits for its outcome.
-    if (!preferences_->closedLid()) {
-        reply(message, ExitStatus::active, {});
-        return;
+    const SessionController& engine = *engine_;
+    if (!engine.isActive())
+        return std::pair{ExitStatus::refused, noticeText()};
+    if (!preferences_->closedLid() || engine.session()->lidApplied)
+        return std::pair{ExitStatus::active, QString()};
+    // A prompt or the daemon's answer is awaited; what they set meanwhile is not the outcome.
+    if (engine.enablingService() || engine.applyingLid())
+        return std::nullopt;
+    if (lidProblem(engine.problem()))
+        return std::pair{ExitStatus::lidNotCovered, noticeText()};
+    return std::nullopt;
+}
+
+QCoro::Task<> SessionService::replyWhenSettled(QDBusMessage message)
+{
+    const auto alive = alive_;
+    Clock& clock = parts_.clock();
+    // Set once closed-lid work has not been under way for the whole guard.
+    std::shared_ptr<bool> quietTooLong;
+    for (;;) {
+        if (const auto answer = outcome()) {
+            reply(message, answer->first, answer->second);
+            co_return;
+        }
+        const bool working = engine_->enablingService() || engine_->applyingLid() || engine_->releasingLid();
+        if (working) {
+            quietTooLong.reset();
+        } else if (!quietTooLong) {
+            quietTooLong = std::make_shared<bool>(false);
+            clock.after(settleGuard, [this, alive, expired = quietTooLong] {
+                *expired = true;
+                if (*alive)
+                    wake();
+            });
+        } else if (*quietTooLong) {
+            // Closed-lid work that never began: the session runs without it.
+            const QString text = noticeText();
+            reply(message, ExitStatus::lidNotCovered,
+                  text.isEmpty() ? localized("Закрита кришка не діє: із закритою кришкою комп’ютер засне.") : text);
+            co_return;
+        }
+        auto next = change();
+        const bool present = co_await next;
+        if (!present || !*alive)
+            co_return;
     }
-    struct Wait {
-        bool sawApplying = false;
-        bool done = false;
-        QMetaObject::Connection changes;
-    };
-    auto wait = std::make_shared<Wait>();
-    const auto settle = [this, message, wait, lidStatus](bool guard) {
-        if (wait->done)
-            return;
-        SessionController& engine = *engine_;
-        wait->sawApplying = wait->sawApplying || engine.applyingLid();
-        const bool lidApplied = engine.session() && engine.session()->lidApplied;
-        const bool settled = !engine.isActive() || lidApplied || lidProblem(engine.problem())
-                             || (wait->sawApplying && !engine.applyingLid());
-        if (!settled && !guard)
-            return;
-        wait->done = true;
-        disconnect(wait->changes);
-        if (lidProblem(engine.problem()))
-            reply(message, lidStatus, noticeText());
-        else
-            reply(message, engine.isActive() ? ExitStatus::active : ExitStatus::none, {});
-    };
-    wait->changes = connect(engine_, &SessionController::changed, this, [settle] { settle(false); });
-    QTimer::singleShot(settleGuard, this, [settle] { settle(true); });
 }
 
 void SessionService::start(const QString& length, const QDBusMessage& message)
 {
     setUp();
-    std::optional<std::optional<Date>> endingAt;
+    std::optional<SessionLength> chosen;
     if (!length.isEmpty()) {
-        const auto chosen = CommandLine::lengthFrom(length.toStdString());
+        chosen = CommandLine::lengthFrom(length.toStdString());
         if (!chosen) {
             connection_.send(message.createErrorReply(QDBusError::InvalidArgs, QStringLiteral("Unknown length ") + length));
             return;
         }
-        if (const auto seconds = chosen->seconds())
-            endingAt = std::optional<Date>(parts_.now() + *seconds);
-        else
-            endingAt = std::optional<Date>();
     }
-    detach(startThenReply(endingAt, message, ExitStatus::refused, false));
+    detach(startThenReply(chosen, message, false));
 }
 
 void SessionService::stop(const QDBusMessage& message)
@@ -229,6 +274,10 @@ void SessionService::stop(const QDBusMessage& message)
 QCoro::Task<> SessionService::stopThenReply(QDBusMessage message)
 {
     const auto alive = alive_;
+    // A session that is starting is stopped once it runs; one that is stopping is done with.
+    const bool present = co_await turn();
+    if (!present)
+        co_return;
     if (engine_->isActive())
         co_await engine_->stop(StopReason::manual);
     if (!*alive)
@@ -248,16 +297,22 @@ QCoro::Task<> SessionService::statusReply(QDBusMessage message)
     const SleepHolders::Report report = co_await parts_.holders().read(engine_->lidInUse());
     if (!*alive)
         co_return;
-    const QString problem = panel_->hasNotice() ? panel_->noticeTitle() : QString();
+    QString problem = panel_->hasNotice() ? panel_->noticeTitle() : QString();
+    // The daemon still holds the masks of an earlier Tavlin or of its grace: not "outside Tavlin".
+    const bool onlyTheService = report.maskedByService && report.inhibitors.empty() && !report.maskedByAdministrator;
+    if (onlyTheService && problem == localized("Сон вимкнено поза Tavlin"))
+        problem = localized("Сон ще вимкнено службою Tavlin");
     const QString line = statusLine(*engine_, *preferences_, problem, SleepHolders::names(report));
-    reply(message, engine_->isActive() ? ExitStatus::active : ExitStatus::none, line);
+    const int status = !engine_->isActive()  ? ExitStatus::none
+                       : engine_->lidPending() ? ExitStatus::lidNotCovered
+                                               : ExitStatus::active;
+    reply(message, status, line);
 }
 
 void SessionService::hold(const QDBusMessage& message)
 {
     setUp();
-    // Without the closed lid the session still keeps the machine awake: a warning only.
-    detach(startThenReply(std::optional<Date>(), message, ExitStatus::active, true));
+    detach(startThenReply(SessionLength(SessionLength::unlimited), message, true));
 }
 
 void SessionService::addHolder(const QString& caller)

@@ -3,6 +3,8 @@
 #include "Preferences.h"
 #include "SessionController.h"
 #include "power/SleepHolders.h"
+#include "support/Await.h"
+#include "support/Clock.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -12,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QDBusServiceWatcher;
 
@@ -30,8 +33,12 @@ class ControlPanelModel;
 //   Release()
 //   signal Ended(s reason, s text)   a session ended: its reason and the sentence saying why
 //
-// Statuses are those of the command line (ExitStatus): 0 runs, 1 none, 2 error, 3 refused, with
-// the texts the control panel shows for a refusal.
+// Statuses are those of the command line (ExitStatus): 0 as asked, 1 none, 3 not started, 4
+// kept awake without the closed lid, with the texts the control panel shows.
+//
+// A call that finds a session stopping or starting waits for that to end, then acts (the
+// engine itself refuses a start while it is busy). Start and Hold answer once the outcome is
+// settled: the closed lid covered or refused, after any administrator's prompt.
 //
 // The engine, settings and readers are reached on the first call only, so the object can be
 // on the bus before the instance's name is and cost nothing in a second launch.
@@ -43,7 +50,7 @@ public:
         std::function<SessionController&()> engine;
         std::function<Preferences&()> preferences;
         std::function<SleepHolders&()> holders;
-        std::function<Date()> now;
+        std::function<Clock&()> clock;
     };
 
     SessionService(QDBusConnection connection, QString path, Parts parts, QObject* parent = nullptr);
@@ -58,8 +65,6 @@ public:
 
 signals:
     void Ended(const QString& reason, const QString& text);
-    // Our own start has come back (the engine's start awaits the system's locks).
-    void startSettled();
 
 private:
     friend class SessionAdaptor;
@@ -70,12 +75,19 @@ private:
     void release(const QDBusMessage& message);
 
     void setUp();
-    // Starts (when none runs) and replies once the closed-lid work has settled, with
-    // `lidStatus` and the panel's texts when the closed lid cannot be kept awake; `hold` makes
-    // the caller a holder of the session.
-    QCoro::Task<> startThenReply(std::optional<std::optional<Date>> endingAt, QDBusMessage message, int lidStatus,
-                                 bool hold);
-    void replyWhenSettled(const QDBusMessage& message, int lidStatus);
+    // Starts (when none runs, once any stop or start under way is over) for `length` (absent:
+    // the settings') and replies once the closed-lid work has settled; `hold` makes the caller
+    // a holder of the session.
+    QCoro::Task<> startThenReply(std::optional<SessionLength> length, QDBusMessage message, bool hold);
+    QCoro::Task<> replyWhenSettled(QDBusMessage message);
+    // The answer to a start once the closed lid has settled; absent while it has not.
+    std::optional<std::pair<int, QString>> outcome() const;
+    // Resumes once no stop or start runs; false when the service has gone meanwhile.
+    QCoro::Task<bool> turn();
+    bool idle() const;
+    // Resumes in a later turn of the loop once the engine has moved; false when the service is gone.
+    Once<bool>::Awaiter change();
+    void wake(bool present = true);
     void addHolder(const QString& caller);
     void reply(const QDBusMessage& message, int status, const QString& text);
     QString noticeText() const;
@@ -94,7 +106,8 @@ private:
     Preferences* preferences_ = nullptr;
     std::unique_ptr<ControlPanelModel> panel_;
     bool wasActive_ = false;
-    bool starting_ = false;
+    bool starting_ = false; // our own call of the engine's start has not come back
+    std::vector<std::shared_ptr<Once<bool>>> waiters_;
 
     // The callers of Hold() and whether they started the session they hold.
     QSet<QString> holders_;

@@ -116,12 +116,12 @@ QCoro::Task<> SessionController::start(std::optional<std::optional<Date>> ending
         setProblem(Problem::cannotStart(*reason));
         co_return;
     }
-    starting_ = true;
+    assign(starting_, true, &SessionController::startingChanged);
     const std::weak_ptr<bool> alive = alive_;
     const std::optional<AssertionError> refused = co_await system_->hold();
     if (alive.expired())
         co_return;
-    starting_ = false;
+    assign(starting_, false, &SessionController::startingChanged);
     if (refused) {
         setProblem(Problem::assertionFailed());
         co_return;

@@ -32,6 +32,8 @@ class SessionController final : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool isActive READ isActive NOTIFY sessionChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    Q_PROPERTY(bool starting READ starting NOTIFY startingChanged)
+    Q_PROPERTY(bool enablingService READ enablingService NOTIFY enablingServiceChanged)
     Q_PROPERTY(bool applyingLid READ applyingLid NOTIFY applyingLidChanged)
     Q_PROPERTY(bool releasingLid READ releasingLid NOTIFY releasingLidChanged)
     Q_PROPERTY(bool displayHeld READ displayHeld NOTIFY displayHeldChanged)
@@ -88,6 +90,8 @@ public:
     bool displayLimited() const { return displayLimited_; }
     bool busy() const { return busy_; }
     bool starting() const { return starting_; }
+    // The service is being enabled: an administrator's password prompt may be open.
+    bool enablingService() const { return enablingService_; }
     bool applyingLid() const { return applyingLid_; }
     bool releasingLid() const { return releasingLid_; }
     const std::optional<Problem>& problem() const { return problem_; }
@@ -115,6 +119,8 @@ signals:
     void displayHeldChanged();
     void displayLimitedChanged();
     void busyChanged();
+    void startingChanged();
+    void enablingServiceChanged();
     void applyingLidChanged();
     void releasingLidChanged();
     void problemChanged();
@@ -168,6 +174,7 @@ private:
     bool displayLimited_ = false;
     bool busy_ = false;
     bool starting_ = false; // a start waits for the idle-sleep assertion
+    bool enablingService_ = false;
     bool applyingLid_ = false;
     bool releasingLid_ = false;
     std::optional<Problem> problem_;

@@ -138,26 +138,32 @@ void SessionController::reapplyLid()
 
 QCoro::Task<> SessionController::enableService()
 {
+    assign(enablingService_, true, &SessionController::enablingServiceChanged);
+    const std::weak_ptr<bool> alive = alive_;
     const std::optional<ServiceFailure> failure = co_await service_.enable();
+    if (alive.expired())
+        co_return;
     if (failure) {
         if (failure->kind() == ServiceFailure::Kind::legacyService)
             setProblem(Problem::legacyService());
         else
             setProblem(Problem::registrationFailed(failure->description()));
-        co_return;
+    } else {
+        switch (service_.state()) {
+        case ServiceControl::State::enabled:
+            later([this] { detach(applyLid(true)); });
+            break;
+        case ServiceControl::State::requiresApproval:
+            if (session_ && preferences_.closedLid())
+                setProblem(Problem::needsApproval());
+            break;
+        case ServiceControl::State::notRegistered:
+        case ServiceControl::State::unavailable:
+            break;
+        }
     }
-    switch (service_.state()) {
-    case ServiceControl::State::enabled:
-        later([this] { detach(applyLid(true)); });
-        break;
-    case ServiceControl::State::requiresApproval:
-        if (session_ && preferences_.closedLid())
-            setProblem(Problem::needsApproval());
-        break;
-    case ServiceControl::State::notRegistered:
-    case ServiceControl::State::unavailable:
-        break;
-    }
+    // Cleared once the outcome is published, so that whoever waits for it finds it.
+    assign(enablingService_, false, &SessionController::enablingServiceChanged);
 }
 
 void SessionController::serviceInterrupted()

@@ -196,6 +196,14 @@
             <translation>another program (a mask in /run)</translation>
         </message>
         <message>
+            <source>Сон ще вимкнено службою Tavlin</source>
+            <translation>Sleep is still turned off by the Tavlin service</translation>
+        </message>
+        <message>
+            <source>служба Tavlin (маска в /run)</source>
+            <translation>the Tavlin service (a mask in /run)</translation>
+        </message>
+        <message>
             <source>Кришку закрито</source>
             <translation>Lid closed</translation>
         </message>
@@ -306,6 +314,14 @@
         <message>
             <source>Сеанс завершився, команда працює далі: %1</source>
             <translation>The session ended; the command goes on: %1</translation>
+        </message>
+        <message>
+            <source>Сеанс завершився, процес працює далі: %1</source>
+            <translation>The session ended; the process goes on: %1</translation>
+        </message>
+        <message>
+            <source>Закрита кришка не діє: із закритою кришкою комп’ютер засне.</source>
+            <translation>The closed lid is not covered: with the lid closed the computer sleeps.</translation>
         </message>
         <message>
             <source>Tavlin завершив роботу.</source>

@@ -209,4 +209,28 @@ QCoro::Task<bool> PowerClient::setSleepDisabled(bool disabled)
     co_return ok;
 }
 
+QCoro::Task<bool> PowerClient::ownsMasks()
+{
+    auto once = std::make_shared<Once<bool>>();
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        const auto c = connection();
+        const std::uint32_t number = ++c->nextNumber;
+        c->pending.emplace(number, once);
+        c->send(encode(Request{number, Selector::ownsMasks, false}));
+        if (c->ended)
+            once->finish(false);
+    }
+    clock_.after(timeout_, [once] { once->finish(false); });
+
+    Once<bool>::Awaiter answer{once};
+    const bool ours = co_await answer;
+
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    // A switch that waits on the same connection keeps it.
+    if (!holding_ && connection_ && connection_->pending.empty())
+        invalidate();
+    co_return ours;
+}
+
 } // namespace tavlin

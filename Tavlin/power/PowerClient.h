@@ -24,6 +24,11 @@ public:
     bool holding() const override;
     void setOnInterrupted(std::function<void()> callback) override;
 
+    // Whether every runtime mask of the sleep targets is the daemon's own (it holds them for a
+    // session, or during its grace after a restart); false also when it cannot tell. The
+    // connection closes afterwards unless it holds sleep off.
+    QCoro::Task<bool> ownsMasks();
+
     // Whether a connection is open now (for tests and the diagnostics).
     bool connected() const;
 

@@ -41,8 +41,9 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, SleepHolders::Inh
     return argument;
 }
 
-SleepHolders::SleepHolders(QDBusConnection system, std::string root, quint32 ownPid)
-    : system_(std::move(system)), root_(std::move(root)), ownPid_(ownPid ? ownPid : static_cast<quint32>(::getpid()))
+SleepHolders::SleepHolders(QDBusConnection system, std::string root, quint32 ownPid, ServiceQuery service)
+    : system_(std::move(system)), root_(std::move(root)), ownPid_(ownPid ? ownPid : static_cast<quint32>(::getpid())),
+      service_(std::move(service))
 {
     qDBusRegisterMetaType<Inhibitor>();
     qDBusRegisterMetaType<QList<Inhibitor>>();
@@ -77,6 +78,12 @@ std::vector<SleepHolders::Inhibitor> SleepHolders::holding(const std::vector<Inh
 QCoro::Task<SleepHolders::Report> SleepHolders::read(bool oursAtRuntime) const
 {
     Report report = masks(oursAtRuntime);
+    // Runtime masks while we hold nothing may still be Tavlin's: the daemon keeps them during its
+    // grace after a restart, or for a Tavlin that ran before. Only it can tell.
+    if (report.maskedAtRuntime && service_ && co_await service_()) {
+        report.maskedAtRuntime = false;
+        report.maskedByService = true;
+    }
     if (!system_.isConnected())
         co_return report;
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -104,6 +111,8 @@ QStringList SleepHolders::names(const Report& report)
         names << localized("адміністратор (маска в /etc)");
     if (report.maskedAtRuntime)
         names << localized("інша програма (маска в /run)");
+    if (report.maskedByService)
+        names << localized("служба Tavlin (маска в /run)");
     return names;
 }
 

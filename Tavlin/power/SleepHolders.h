@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace tavlin {
@@ -29,11 +30,15 @@ public:
         std::vector<Inhibitor> inhibitors; // only the ones that keep the machine awake
         bool maskedByAdministrator = false;
         bool maskedAtRuntime = false;      // by someone else than our own daemon's hold for us
+        bool maskedByService = false;      // by our daemon, not for this client (its grace)
         friend bool operator==(const Report&, const Report&) = default;
     };
 
+    // Asks the daemon whether the runtime masks are its own.
+    using ServiceQuery = std::function<QCoro::Task<bool>()>;
+
     // `root` moves the unit directories (tests); `ownPid` is the process whose locks are ours.
-    SleepHolders(QDBusConnection system, std::string root = "/", quint32 ownPid = 0);
+    SleepHolders(QDBusConnection system, std::string root = "/", quint32 ownPid = 0, ServiceQuery service = {});
 
     // `oursAtRuntime`: our own client holds sleep off, so a runtime mask is ours.
     QCoro::Task<Report> read(bool oursAtRuntime) const;
@@ -49,6 +54,7 @@ private:
     QDBusConnection system_;
     std::string root_;
     quint32 ownPid_;
+    ServiceQuery service_;
 };
 
 } // namespace tavlin

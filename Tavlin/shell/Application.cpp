@@ -99,7 +99,7 @@ int Application::run(int argc, char** argv)
                                  {[]() -> SessionController& { return SessionController::shared(); },
                                   []() -> Preferences& { return Preferences::shared(); },
                                   []() -> SleepHolders& { return Shared::sleepHolders(); },
-                                  [] { return QtClock::shared().now(); }});
+                                  []() -> Clock& { return QtClock::shared(); }});
     if (instance.claim() == ApplicationBus::Claim::taken) {
         if (LoginItem::launchedAtLogin(arguments) || arguments.contains(QStringLiteral("--no-window"))
             || arguments.contains(QStringLiteral("--gapplication-service")))

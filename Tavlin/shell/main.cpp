@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 
-#include <cstring>
 #include <iostream>
 
 namespace {
@@ -45,19 +44,18 @@ int runCommand(const tavlin::CommandLine& line, int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // The report runs before anything of the desktop exists: no display is needed.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--diagnose") == 0) {
-            QCoreApplication app(argc, argv);
-            return tavlin::Diagnostics::diagnoseThisMachine(tavlin::BuildInfo::current().version, std::cout);
-        }
-    }
-    const tavlin::CommandLine line = tavlin::CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    using tavlin::CommandLine;
+    const CommandLine line = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!line.error.empty()) {
-        std::cerr << "tavlin: " << line.error << "\nTry 'tavlin --help'.\n";
+        std::cerr << "tavlin: " << line.error << '\n' << CommandLine::usage("tavlin") << "Try 'tavlin --help' for more.\n";
         return tavlin::ExitStatus::error;
     }
-    if (line.verb != tavlin::CommandLine::Verb::none)
+    // The report runs before anything of the desktop exists: no display is needed.
+    if (line.verb == CommandLine::Verb::diagnose) {
+        QCoreApplication app(argc, argv);
+        return tavlin::Diagnostics::diagnoseThisMachine(tavlin::BuildInfo::current().version, std::cout);
+    }
+    if (line.verb != CommandLine::Verb::none)
         return runCommand(line, argc, argv);
     return tavlin::Application::run(argc, argv);
 }

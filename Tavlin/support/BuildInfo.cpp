@@ -36,7 +36,14 @@ Installation Installation::of(const QString& executable)
 
 const Installation& Installation::current()
 {
-    static const Installation installation = of(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    static const Installation installation = [] {
+        // After an upgrade the link names the replaced file: "/usr/bin/tavlin (deleted)".
+        QString path = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+        const QLatin1String deleted(" (deleted)");
+        if (path.endsWith(deleted))
+            path.chop(deleted.size());
+        return of(QFileInfo(path).canonicalFilePath());
+    }();
     return installation;
 }
 

@@ -12,7 +12,8 @@ namespace {
 
 class Item final : public QAccessibleQuickItem {
 public:
-    explicit Item(QQuickItem* item) : QAccessibleQuickItem(item)
+    explicit Item(QQuickItem* item)
+        : QAccessibleQuickItem(item)
     {
         // A screen reader hears the change as it does any other of a state.
         enabled_ = QObject::connect(item, &QQuickItem::enabledChanged, item, [item] {

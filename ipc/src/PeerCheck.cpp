@@ -66,7 +66,8 @@ std::optional<PeerCredentials> peerCredentials(int socket)
     return PeerCredentials{credentials.pid, credentials.uid, credentials.gid};
 }
 
-bool peerRunsExecutable(int socket, const PeerCredentials& peer, const std::string& expected)
+bool peerRunsExecutable(int socket, const PeerCredentials& peer, const std::string& expected,
+                        const std::vector<FileIdentity>& replaced)
 {
     struct stat wanted {};
     if (stat(expected.c_str(), &wanted) != 0 || !S_ISREG(wanted.st_mode))
@@ -92,7 +93,20 @@ bool peerRunsExecutable(int socket, const PeerCredentials& peer, const std::stri
     // Still the same process after the read: the pidfd pins it, so a recycled id fails here.
     if (pidfd >= 0 && !alive(pidfd))
         return false;
-    return running.st_dev == wanted.st_dev && running.st_ino == wanted.st_ino;
+    if (running.st_dev == wanted.st_dev && running.st_ino == wanted.st_ino)
+        return true;
+    // A Tavlin started before an upgrade runs the file the package replaced.
+    if (!S_ISREG(running.st_mode) || running.st_nlink != 0 || running.st_uid != 0
+        || (running.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return false;
+    const FileIdentity identity{static_cast<std::int64_t>(running.st_dev), static_cast<std::int64_t>(running.st_ino),
+                                static_cast<std::int64_t>(running.st_mtim.tv_sec),
+                                static_cast<std::int64_t>(running.st_mtim.tv_nsec)};
+    for (const FileIdentity& old : replaced) {
+        if (old == identity)
+            return true;
+    }
+    return false;
 }
 
 } // namespace tavlin

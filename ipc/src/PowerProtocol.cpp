@@ -34,7 +34,15 @@ bool getBool(char byte, bool& value)
 
 std::string_view selectorName(Selector selector)
 {
-    return selector == Selector::ready ? readySelector : setSleepDisabledSelector;
+    switch (selector) {
+    case Selector::ready:
+        return readySelector;
+    case Selector::setSleepDisabled:
+        return setSleepDisabledSelector;
+    case Selector::ownsMasks:
+        return ownsMasksSelector;
+    }
+    return readySelector;
 }
 
 } // namespace
@@ -89,6 +97,8 @@ bool decodePayload(std::string_view payload, Message& out)
         const std::string_view arguments = rest.substr(length);
         if (name == readySelector && arguments.empty()) {
             request.selector = Selector::ready;
+        } else if (name == ownsMasksSelector && arguments.empty()) {
+            request.selector = Selector::ownsMasks;
         } else if (name == setSleepDisabledSelector && arguments.size() == 1) {
             request.selector = Selector::setSleepDisabled;
             if (!getBool(arguments[0], request.disabled))

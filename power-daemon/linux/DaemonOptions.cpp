@@ -27,6 +27,10 @@ std::optional<DaemonOptions> DaemonOptions::parse(int argc, char** argv, std::st
     options.clientExecutable = std::move(defaultClient);
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--give-back") {
+            options.giveBack = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return std::nullopt;
         const std::string_view value = argv[++i];

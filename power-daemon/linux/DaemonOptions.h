@@ -16,6 +16,9 @@ struct DaemonOptions {
     double grace = 20.0;                      // tests shorten the timers
     std::optional<double> idleExit = 60.0;
     double helloTimeout = 5.0;
+    // Run by the package's scripts while the daemon is not running: give back what the record of
+    // this boot names, then exit.
+    bool giveBack = false;
 
     // Absent for arguments that are not understood.
     static std::optional<DaemonOptions> parse(int argc, char** argv, std::string defaultClient);

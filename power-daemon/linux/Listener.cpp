@@ -11,13 +11,6 @@ namespace tavlin {
 
 namespace {
 
-bool sendAll(int fd, const std::string& frame)
-{
-    // Frames are tiny; a peer that lets its receive buffer fill is not worth waiting for.
-    const ssize_t sent = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-    return sent == static_cast<ssize_t>(frame.size());
-}
-
 int openReserve()
 {
     return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -25,9 +18,10 @@ int openReserve()
 
 } // namespace
 
-Listener::Listener(sd_event* event, std::shared_ptr<PowerService> service, PeerCheck check, Limits limits)
+Listener::Listener(sd_event* event, std::shared_ptr<PowerService> service, PeerCheck check, Limits limits,
+                   Refused refused)
     : event_(event), service_(std::move(service)), check_(std::move(check)), limits_(limits),
-      reserve_(openReserve())
+      refused_(std::move(refused)), reserve_(openReserve())
 {
 }
 
@@ -51,9 +45,16 @@ int Listener::onListen(sd_event_source*, int fd, uint32_t, void* data)
     return 0;
 }
 
-int Listener::onConnection(sd_event_source*, int fd, uint32_t, void* data)
+int Listener::onConnection(sd_event_source*, int fd, uint32_t events, void* data)
 {
-    static_cast<Listener*>(data)->readFrom(fd);
+    auto* listener = static_cast<Listener*>(data);
+    if (events & EPOLLOUT) {
+        const auto found = listener->connections_.find(fd);
+        if (found != listener->connections_.end() && !listener->flush(found->second))
+            return 0;
+    }
+    if (events & (EPOLLIN | EPOLLRDHUP | EPOLLHUP | EPOLLERR))
+        listener->readFrom(fd);
     return 0;
 }
 
@@ -69,6 +70,13 @@ int Listener::onHelloTimeout(sd_event_source*, uint64_t, void* data)
 
 void Listener::acceptOne(int listening)
 {
+    // Replaced and holding nothing: the waiting connection stays in the socket, and systemd
+    // starts the new executable for it.
+    if (service_->handOver()) {
+        sd_event_source_set_enabled(listenSource_, SD_EVENT_OFF);
+        sd_event_exit(event_, 0);
+        return;
+    }
     const int fd = ::accept4(listening, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) {
         if (errno != EMFILE && errno != ENFILE)
@@ -89,17 +97,25 @@ void Listener::acceptOne(int listening)
     }
     // The uid is what the kernel recorded at connect time and cannot be faked; the executable
     // check is defence in depth against another program of the same user.
-    const std::optional<std::uint32_t> uid = check_(fd);
+    const Peer peer = check_(fd);
     std::shared_ptr<Client> client;
     // One user's connections stay far below the descriptor limit, so that a flood from one user
     // can never lock out another.
-    const auto held = uid ? perUser_.find(*uid) : perUser_.end();
-    if (uid && (held == perUser_.end() || held->second < limits_.perUser))
-        client = service_->accept(*uid);
+    const auto held = perUser_.find(peer.uid);
+    if (peer.refusal) {
+        if (refused_)
+            refused_(peer.uid, peer.pid, peer.refusal);
+    } else if (held != perUser_.end() && held->second >= limits_.perUser) {
+        if (refused_)
+            refused_(peer.uid, peer.pid, "too many connections of this user");
+    } else {
+        client = service_->accept(peer.uid, peer.pid);
+    }
     if (!client) {
         ::close(fd);
         return;
     }
+    const std::optional<std::uint32_t> uid = peer.uid;
     auto connection = std::make_shared<Connection>();
     connection->listener = this;
     connection->fd = fd;
@@ -122,8 +138,7 @@ void Listener::acceptOne(int listening)
     }
     ++perUser_[*uid];
     connections_.emplace(fd, connection);
-    if (!sendAll(fd, PowerProtocol::encode(PowerProtocol::Hello{})))
-        close(connection);
+    queue(connection, PowerProtocol::encode(PowerProtocol::Hello{}));
 }
 
 void Listener::readFrom(int fd)
@@ -143,15 +158,19 @@ void Listener::readFrom(int fd)
     }
     connection->decoder.feed(buffer, static_cast<std::size_t>(got));
     PowerProtocol::Message message;
+    connection->batching = true;
     while (!connection->closed) {
         const auto status = connection->decoder.next(message);
         if (status == PowerProtocol::Decoder::Status::needMore)
-            return;
+            break;
         if (status == PowerProtocol::Decoder::Status::malformed || !handle(connection, message)) {
             close(connection);
             return;
         }
     }
+    connection->batching = false;
+    if (!connection->closed)
+        flush(connection);
 }
 
 bool Listener::handle(const ConnectionPtr& connection, const PowerProtocol::Message& message)
@@ -173,19 +192,61 @@ bool Listener::handle(const ConnectionPtr& connection, const PowerProtocol::Mess
         if (const auto c = weak.lock())
             reply(c, number, value);
     };
-    if (request->selector == Selector::ready)
+    switch (request->selector) {
+    case Selector::ready:
         connection->client->ready(answer);
-    else
+        break;
+    case Selector::setSleepDisabled:
         connection->client->setSleepDisabled(request->disabled, answer);
+        break;
+    case Selector::ownsMasks:
+        connection->client->ownsMasks(answer);
+        break;
+    }
     return true;
 }
 
 void Listener::reply(const ConnectionPtr& connection, std::uint32_t number, bool value)
 {
+    queue(connection, PowerProtocol::encode(PowerProtocol::Reply{number, value}));
+}
+
+void Listener::queue(const ConnectionPtr& connection, const std::string& frame)
+{
     if (connection->closed)
         return;
-    if (!sendAll(connection->fd, PowerProtocol::encode(PowerProtocol::Reply{number, value})))
+    connection->outbox += frame;
+    // A client that does not read its replies is not worth holding them for without end.
+    if (connection->outbox.size() > limits_.outbox) {
         close(connection);
+        return;
+    }
+    if (!connection->batching && !connection->writable)
+        flush(connection);
+}
+
+bool Listener::flush(const ConnectionPtr& connection)
+{
+    while (!connection->outbox.empty()) {
+        const ssize_t sent = ::send(connection->fd, connection->outbox.data(), connection->outbox.size(),
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        if (sent <= 0) {
+            close(connection);
+            return false;
+        }
+        connection->outbox.erase(0, static_cast<std::size_t>(sent));
+    }
+    // Told when the socket takes more, and only then.
+    const bool waiting = !connection->outbox.empty();
+    if (waiting != connection->writable) {
+        connection->writable = waiting;
+        sd_event_source_set_io_events(connection->source, EPOLLIN | EPOLLRDHUP | (waiting ? EPOLLOUT : 0u));
+    }
+    return true;
 }
 
 void Listener::close(ConnectionPtr connection)

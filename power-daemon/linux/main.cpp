@@ -1,10 +1,12 @@
 #include "ConsoleUser.h"
 #include "DaemonOptions.h"
 #include "Listener.h"
+#include "ReplacedExecutables.h"
 #include "SdEventQueue.h"
 #include "SleepSwitch.h"
 
 #include "daemon/PowerService.h"
+#include "daemon/RefusalLog.h"
 #include "ipc/FileIdentity.h"
 #include "ipc/PeerCheck.h"
 #include "ipc/PowerIdentity.h"
@@ -12,6 +14,8 @@
 
 #include <climits>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <systemd/sd-daemon.h>
 #include <systemd/sd-event.h>
 #include <unistd.h>
@@ -30,6 +34,20 @@ std::string executablePath()
 std::string below(const std::string& root, const std::string& path)
 {
     return root == "/" ? path : root + path;
+}
+
+double monotonicSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Under systemd standard error is the journal; the prefix gives the line its priority.
+void journal(const std::string& line)
+{
+    std::fprintf(stderr, "<4>%s\n", line.c_str());
+    std::fflush(stderr);
 }
 
 int onTerminate(sd_event_source*, const signalfd_siginfo*, void* data)
@@ -72,8 +90,15 @@ int main(int argc, char** argv)
         return OwnMasks{false, {made->begin(), made->end()}};
     };
     env.enableSleep = [sleepSwitch](const OwnMasks& masks) {
-        return masks.all ? sleepSwitch.enable()
-                         : sleepSwitch.enable(std::vector<std::string>(masks.units.begin(), masks.units.end()));
+        if (masks.all)
+            return sleepSwitch.enable();
+        // Never a unit but the sleep targets, whoever filled the list.
+        std::vector<std::string> units;
+        for (const std::string& unit : masks.units) {
+            if (isSleepTarget(unit))
+                units.push_back(unit);
+        }
+        return sleepSwitch.enable(units);
     };
     env.sleepDisabled = [power] { return power.sleepDisabled(); };
     env.record = SessionRecord(below(options->root, identity.recordPath()));
@@ -85,7 +110,22 @@ int main(int argc, char** argv)
     env.isCurrent = [executable, launchIdentity] {
         return !launchIdentity || fileIdentity(executable) == launchIdentity;
     };
+    env.runtimeMasks = [power] {
+        std::set<std::string> masked;
+        for (const std::string& target : SleepSwitch::targets()) {
+            if (power.unitMaskedAtRuntime(target) != false)
+                masked.insert(target);
+        }
+        return masked;
+    };
+    auto refusals = std::make_shared<RefusalLog>(journal, monotonicSeconds);
+    const auto refused = [refusals](std::uint32_t uid, std::int64_t pid, std::string_view reason) {
+        refusals->refused(uid, pid, reason);
+    };
+    env.refused = refused;
     const auto service = PowerService::create(std::move(env), queue);
+    if (options->giveBack)
+        return service->restoreOffline() ? 0 : 1;
 
     sigset_t terminate;
     sigemptyset(&terminate);
@@ -96,15 +136,24 @@ int main(int argc, char** argv)
         return 1;
 
     // Without a socket from systemd there is no one to serve, but recovery still runs.
-    const auto check = [client = options->clientExecutable](int fd) -> std::optional<std::uint32_t> {
+    // Read afresh at every connection: the installed file and the list of those an upgrade
+    // replaced both change while the daemon runs.
+    const auto check = [client = options->clientExecutable, replaced = below(options->root, identity.replacedPath())](int fd) {
+        Listener::Peer verdict;
         const auto peer = peerCredentials(fd);
-        if (!peer || !peerRunsExecutable(fd, *peer, client))
-            return std::nullopt;
-        return peer->uid;
+        if (!peer) {
+            verdict.refusal = "no peer credentials";
+            return verdict;
+        }
+        verdict.uid = peer->uid;
+        verdict.pid = peer->pid;
+        if (!peerRunsExecutable(fd, *peer, client, readReplacedExecutables(replaced)))
+            verdict.refusal = "not the installed tavlin";
+        return verdict;
     };
     Listener::Limits limits;
     limits.helloTimeout = options->helloTimeout;
-    Listener listener(event, service, check, limits);
+    Listener listener(event, service, check, limits, refused);
     if (sd_listen_fds(1) == 1 && !listener.listen(SD_LISTEN_FDS_START))
         return 1;
 

@@ -15,7 +15,17 @@ void Client::setSleepDisabled(bool disabled, std::function<void(bool)> reply) co
         reply(false);
         return;
     }
-    service->set(disabled, id_, std::move(reply));
+    service->set(disabled, *this, std::move(reply));
+}
+
+void Client::ownsMasks(std::function<void(bool)> reply) const
+{
+    const auto service = service_.lock();
+    if (!service) {
+        reply(false);
+        return;
+    }
+    service->ownsMasks(std::move(reply));
 }
 
 void Client::invalidate() const
@@ -42,29 +52,45 @@ void PowerService::start()
     });
 }
 
-std::shared_ptr<Client> PowerService::accept(std::uint32_t uid)
+std::shared_ptr<Client> PowerService::accept(std::uint32_t uid, std::int64_t pid)
 {
-    if (!env_.authorize(uid))
-        return nullptr;
-    if (!env_.isCurrent()) {
-        // A newer executable is installed: serve no one new, and leave once nothing is held.
-        queue_.async([weak = weak_from_this()] {
-            if (const auto s = weak.lock())
-                s->exitIfIdle(false);
-        });
+    if (!env_.authorize(uid)) {
+        refuse(uid, pid, "not the console user");
         return nullptr;
     }
+    // A daemon whose executable was replaced still serves: it may hold sleep off for a session
+    // that runs across the upgrade, and refusing would shut out every Tavlin until it is idle.
     const int id = ++nextID_;
     open_.insert(id);
     cancelIdleExit();
-    return std::make_shared<Client>(weak_from_this(), id);
+    return std::make_shared<Client>(weak_from_this(), id, uid, pid);
 }
 
-void PowerService::set(bool disabled, int id, std::function<void(bool)> reply)
+bool PowerService::handOver()
 {
-    queue_.async([weak = weak_from_this(), disabled, id, reply = std::move(reply)] {
+    return open_.empty() && !owner_ && !env_.isCurrent() && !env_.record.load();
+}
+
+void PowerService::refuse(std::uint32_t uid, std::int64_t pid, std::string_view reason) const
+{
+    if (env_.refused)
+        env_.refused(uid, pid, reason);
+}
+
+void PowerService::set(bool disabled, const Client& client, std::function<void(bool)> reply)
+{
+    queue_.async([weak = weak_from_this(), disabled, id = client.id(), uid = client.uid(), pid = client.pid(),
+                  reply = std::move(reply)] {
         const auto s = weak.lock();
         if (!s || !s->env_.isRoot()) {
+            reply(false);
+            return;
+        }
+        // The console may have changed hands since the connection was accepted: only its user
+        // switches sleep now. The owner may still give back what it holds.
+        if (!s->env_.authorize(uid) && (disabled || s->owner_ != id)) {
+            s->refuse(uid, pid, disabled ? "switch-off request, not the console user"
+                                         : "switch-on request, not the console user");
             reply(false);
             return;
         }
@@ -97,6 +123,25 @@ void PowerService::set(bool disabled, int id, std::function<void(bool)> reply)
     });
 }
 
+void PowerService::ownsMasks(std::function<void(bool)> reply)
+{
+    queue_.async([weak = weak_from_this(), reply = std::move(reply)] {
+        const auto s = weak.lock();
+        const std::optional<std::string> text = s ? s->env_.record.load() : std::nullopt;
+        if (!text) {
+            reply(false);
+            return;
+        }
+        // Masks of another boot are gone; a record of one says nothing of the masks now.
+        const SessionRecord::Contents contents = SessionRecord::parse(*text);
+        const std::set<std::string> masked = s->env_.runtimeMasks ? s->env_.runtimeMasks() : std::set<std::string>{};
+        bool ours = contents.boot == s->env_.bootID() && !masked.empty();
+        for (const std::string& unit : masked)
+            ours = ours && (contents.masks.all || contents.masks.units.count(unit) > 0);
+        reply(ours);
+    });
+}
+
 OwnMasks PowerService::recordedMasks() const
 {
     const std::optional<std::string> text = env_.record.load();
@@ -109,6 +154,12 @@ void PowerService::closed(int id)
     if (owner_ == id) {
         owner_.reset();
         giveBack();
+    }
+    // Replaced: leave as soon as nothing is held, so that the next connection meets the new
+    // executable.
+    if (handOver()) {
+        env_.exit();
+        return;
     }
     scheduleIdleExit();
 }
@@ -127,7 +178,7 @@ void PowerService::scheduleIdleExit()
         return;
     auto item = std::make_shared<WorkItem>([weak = weak_from_this()] {
         if (const auto s = weak.lock())
-            s->exitIfIdle(true);
+            s->exitIfIdle();
     });
     idleTimer_ = item;
     queue_.asyncAfter(*env_.idleExit, [item] { item->perform(); });
@@ -145,9 +196,9 @@ void PowerService::giveBack()
     env_.record.clear();
 }
 
-void PowerService::exitIfIdle(bool requireNoConnections)
+void PowerService::exitIfIdle()
 {
-    if (requireNoConnections && !open_.empty())
+    if (!open_.empty())
         return;
     if (owner_ || env_.record.load())
         return;
@@ -178,6 +229,19 @@ void PowerService::recover()
         s->scheduleIdleExit();
     });
     scheduleIdleExit();
+}
+
+bool PowerService::restoreOffline()
+{
+    const std::optional<std::string> text = env_.record.load();
+    if (!text)
+        return true;
+    if (SessionRecord::parse(*text).boot != env_.bootID()) {
+        env_.record.clear();
+        return true;
+    }
+    giveBack();
+    return !env_.record.load();
 }
 
 void PowerService::terminate()

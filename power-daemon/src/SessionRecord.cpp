@@ -148,7 +148,9 @@ SessionRecord::Contents SessionRecord::parse(std::string_view text)
         const std::string_view unit = line.substr(0, line.find(' '));
         if (!unitName(unit))
             return whole;
-        contents.masks.units.emplace(unit);
+        // A hand-edited record may name anything; only a sleep target can be ours.
+        if (isSleepTarget(unit))
+            contents.masks.units.emplace(unit);
         line.remove_prefix(unit.size());
     }
     return contents;

@@ -93,13 +93,24 @@ public:
     bool isHolding = false;
     std::function<void()> interrupted;
     std::function<void(bool)> onSwitched; // the system's switch follows a successful answer
+    // A give-back that takes this long on `clock`, as when systemd reloads the sleep targets.
+    Clock* clock = nullptr;
+    double giveBackSeconds = 0;
+    bool manualGiveBack = false; // leave give-backs pending for `answer()`
 
     QCoro::Task<bool> setSleepDisabled(bool disabled) override
     {
         requests.push_back(disabled);
         auto once = std::make_shared<Once<bool>>();
-        if (manual) {
+        if (manual || (!disabled && manualGiveBack)) {
             pending.push_back(once);
+        } else if (!disabled && giveBackSeconds > 0 && clock) {
+            bool value = defaultAnswer;
+            if (!answers.empty()) {
+                value = answers.front();
+                answers.pop_front();
+            }
+            clock->after(giveBackSeconds, [once, value] { once->finish(value); });
         } else {
             bool value = defaultAnswer;
             if (!answers.empty()) {
@@ -210,15 +221,32 @@ public:
     void refresh() override { ++refreshes; }
     State state() const override { return current; }
     bool legacyInstalled() const override { return legacy; }
+    // With `manualEnable`, the administrator's prompt stays open until `answerPrompt()`.
+    bool manualEnable = false;
+    std::deque<std::shared_ptr<Once<std::optional<ServiceFailure>>>> prompts;
+
     QCoro::Task<std::optional<ServiceFailure>> enable() override
     {
         ++enables;
         if (legacy)
             co_return ServiceFailure::legacyService();
-        if (!enableFailure)
+        std::optional<ServiceFailure> failure = enableFailure;
+        if (manualEnable) {
+            auto once = std::make_shared<Once<std::optional<ServiceFailure>>>();
+            prompts.push_back(once);
+            Once<std::optional<ServiceFailure>>::Awaiter answer{once};
+            failure = co_await answer;
+        }
+        if (!failure)
             current = stateAfterEnable;
         // A copy: QCoro moves from a named value that is co_returned.
-        co_return std::optional<ServiceFailure>(enableFailure);
+        co_return std::optional<ServiceFailure>(failure);
+    }
+    void answerPrompt(std::optional<ServiceFailure> failure)
+    {
+        auto once = prompts.front();
+        prompts.pop_front();
+        once->finish(std::move(failure));
     }
     void openApprovalSettings() override { ++approvalsOpened; }
 };

@@ -48,6 +48,7 @@ protected:
             display = standIns.display;
             power->answers = initialAnswers;
             power->onSwitched = [this](bool disabled) { flag = disabled; };
+            power->clock = &clock;
             controller = std::make_unique<SessionController>(std::move(d));
         }
         return *controller;

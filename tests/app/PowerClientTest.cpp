@@ -121,6 +121,35 @@ TEST_F(PowerClientStandIn, SlowReplyAnswersOnceAndTheTimeOutFindsNothing)
     EXPECT_TRUE(client.connected()) << "kept open while holding";
 }
 
+QCoro::Task<> recordOwns(PowerClient& client, Call& out)
+{
+    const bool value = co_await client.ownsMasks();
+    out.result = value;
+    ++out.answers;
+}
+
+TEST_F(PowerClientStandIn, AskingWhoseMasksTheyAreLeavesNothingOpen)
+{
+    for (const bool answer : {true, false}) {
+        Call call;
+        call.task = recordOwns(client, call);
+        ASSERT_TRUE(waitUntil([&] { return !daemon.requests.empty(); }));
+        EXPECT_EQ(daemon.requests.back().second.selector, Selector::ownsMasks);
+        daemon.reply(daemon.requests.size() - 1, answer);
+        ASSERT_TRUE(waitUntil([&] { return call.answers == 1; }));
+        EXPECT_EQ(call.result, answer);
+        EXPECT_FALSE(client.connected()) << "nothing is held, so nothing stays open";
+        daemon.requests.clear();
+    }
+    // A daemon that does not know the question closes the connection: not known, so not ours.
+    Call call;
+    call.task = recordOwns(client, call);
+    ASSERT_TRUE(waitUntil([&] { return !daemon.requests.empty(); }));
+    daemon.closeAll();
+    ASSERT_TRUE(waitUntil([&] { return call.answers == 1; }));
+    EXPECT_EQ(call.result, false);
+}
+
 TEST_F(PowerClientStandIn, NoReplyTimesOutAndClosesTheConnection)
 {
     Call call;

@@ -216,7 +216,9 @@ TEST(ServiceManager, WhatCountsAsTheOldService)
          [](const QString& u) { QFile::link("/usr/share/tavlin/systemd/app.tavlin.power.service", u); }, false},
         {"a link to our installed units", [](const QString& u) { QFile::link("/usr/lib/systemd/system/app.tavlin.power.service", u); }, false},
         {"a relative link to our installed units",
-         [](const QString& u) { ::symlink("../../../usr/lib/systemd/system/app.tavlin.power.service", QFile::encodeName(u).constData()); },
+         [](const QString& u) {
+             EXPECT_EQ(::symlink("../../../usr/lib/systemd/system/app.tavlin.power.service", QFile::encodeName(u).constData()), 0);
+         },
          false},
         {"a link elsewhere", [](const QString& u) { QFile::link("/opt/old/app.tavlin.power.service", u); }, true},
         {"a mask", [](const QString& u) { QFile::link("/dev/null", u); }, false},

@@ -29,7 +29,7 @@ polkit.addRule(function(action, subject) {
 RULE
 status=0; said=$(in_session tester tavlin --start unlimited 2>&1) || status=$?
 echo "$said"
-check "a refused enabling fails the closed-lid start (status $status)" [ $status = 3 ]
+check "a refused enabling leaves the session without the closed lid (status $status)" [ $status = 4 ]
 check "with pkexec's text" contains "$said" 'Not authorized'
 check "and nothing masked" targets_are free
 check "nor enabled" [ "$(in_box systemctl is-enabled $unit.socket)" = disabled ]

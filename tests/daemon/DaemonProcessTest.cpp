@@ -10,6 +10,9 @@
 #include <iostream>
 
 #include "daemon/SessionRecord.h"
+#include "ipc/SystemPower.h"
+
+#include <filesystem>
 
 using namespace tavlin::testing;
 using namespace std::chrono_literals;
@@ -213,4 +216,123 @@ TEST_F(DaemonProcess, TerminationWithNothingHeldExitsWithoutTheSwitch)
     daemon.kill(SIGTERM);
     EXPECT_EQ(daemon.wait(), 0);
     EXPECT_EQ(daemon.log().find("symlink"), std::string::npos) << "systemctl never ran";
+}
+
+namespace {
+
+// The identity line the package's preinst writes for the installed client before an upgrade.
+std::string identityLine(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return {};
+    return std::to_string(info.st_dev) + " " + std::to_string(info.st_ino) + " "
+        + std::to_string(info.st_mtim.tv_sec) + " " + std::to_string(info.st_mtim.tv_nsec) + "\n";
+}
+
+// What dpkg does to the installed client: a new file renamed over the old one.
+void upgrade(const std::string& path)
+{
+    const std::string fresh = path + ".dpkg-new";
+    std::filesystem::copy_file(path, fresh);
+    chmod(fresh.c_str(), 0755);
+    std::filesystem::rename(fresh, path);
+}
+
+} // namespace
+
+TEST_F(DaemonProcess, SessionAcrossAnUpgradeIsReclaimedFromARestartedDaemon)
+{
+    daemon.start();
+    Probe old = probe();
+    ASSERT_EQ(old.line(), "connected");
+    ASSERT_EQ(old.ask("off"), "reply 1");
+    daemon.root().write("run/tavlin/app.tavlin.power.replaced", identityLine(daemon.probeExecutable()));
+    upgrade(daemon.probeExecutable());
+
+    daemon.kill(SIGKILL);
+    EXPECT_EQ(daemon.wait(), -1);
+    daemon.start({"--grace", "1"});
+    // The client started before the upgrade runs the replaced file, and reclaims.
+    ASSERT_EQ(old.ask("reconnect"), "connected");
+    ASSERT_EQ(old.ask("off"), "reply 1");
+    Probe fresh = probe();
+    ASSERT_EQ(fresh.line(), "connected") << "the new file is let in too";
+    std::this_thread::sleep_for(1200ms); // past the grace: the reclaim must hold
+    EXPECT_EQ(fresh.ask("ready"), "reply 1");
+    EXPECT_TRUE(daemon.masked());
+}
+
+TEST_F(DaemonProcess, ReplacedFileIsLetInOnlyWhenListedAndDeleted)
+{
+    struct Case {
+        const char* name;
+        bool listed;
+        bool keepALink;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"listed, deleted", true, false, "connected"},
+        {"not listed", false, false, "refused"},
+        {"listed, but still linked elsewhere", true, true, "refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DaemonHarness own;
+        own.start();
+        Probe old(own.probeExecutable(), own.socket(), consoleUid);
+        ASSERT_EQ(old.line(), "connected");
+        if (c.listed)
+            own.root().write("run/tavlin/app.tavlin.power.replaced", identityLine(own.probeExecutable()));
+        if (c.keepALink)
+            std::filesystem::create_hard_link(own.probeExecutable(), own.probeExecutable() + ".kept");
+        upgrade(own.probeExecutable());
+        EXPECT_EQ(old.ask("reconnect"), c.expected);
+    }
+}
+
+TEST_F(DaemonProcess, GiveBackWithoutARunningDaemon)
+{
+    struct Case {
+        const char* name;
+        std::string record;
+        const char* masksLeft;
+    };
+    const Case cases[] = {
+        {"all five of this boot", "11111111-2222-3333-4444-555555555555", ""},
+        {"only its own", "11111111-2222-3333-4444-555555555555\nmasks suspend.target hibernate.target",
+         "sleep.target hybrid-sleep.target suspend-then-hibernate.target"},
+        {"another boot's masks ended with it", "an earlier boot",
+         "sleep.target suspend.target hibernate.target hybrid-sleep.target suspend-then-hibernate.target"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DaemonHarness own;
+        own.maskOffline();
+        own.root().write("var/lib/tavlin/app.tavlin.power.session", c.record);
+        const std::string command = std::string(TAVLIN_DAEMON) + " --root " + own.root().str() + " --give-back";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_EQ(own.record(), std::nullopt);
+        std::string left;
+        const tavlin::SystemPower power(own.root().str());
+        for (const char* target : {"sleep.target", "suspend.target", "hibernate.target", "hybrid-sleep.target",
+                                   "suspend-then-hibernate.target"}) {
+            if (power.unitMaskedAtRuntime(target) != false)
+                left += std::string(left.empty() ? "" : " ") + target;
+        }
+        EXPECT_EQ(left, c.masksLeft);
+    }
+}
+
+TEST_F(DaemonProcess, DuringTheGraceTheMasksAreToldAsTheDaemonsOwn)
+{
+    daemon.maskOffline();
+    tavlin::SessionRecord(daemon.recordPath()).save(daemon.bootID());
+    daemon.start({"--grace", "3600"});
+    Probe asker = probe();
+    ASSERT_EQ(asker.line(), "connected");
+    EXPECT_EQ(asker.ask("owns"), "reply 1") << "the record of this boot names every mask";
+    tavlin::SessionRecord(daemon.recordPath()).save(daemon.bootID(), {false, {"suspend.target"}});
+    EXPECT_EQ(asker.ask("owns"), "reply 0") << "the other masks are someone else's";
+    EXPECT_TRUE(daemon.masked()) << "asking changes nothing";
 }

@@ -283,3 +283,49 @@ TEST_F(HostileClient, OnlyTheDaemonsOwnMasksAreGivenBack)
         EXPECT_EQ(masksBelow(own.root()), c.left);
     }
 }
+
+TEST_F(HostileClient, ThousandPipelinedRequestsAreAllAnsweredAndANonReaderIsDropped)
+{
+    daemon.start();
+    Probe reader = probe();
+    ASSERT_EQ(reader.line(), "connected");
+    // One write of 1000 requests, then the replies: all of them, none lost to a full socket.
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_EQ(reader.ask("unread 1000"), "sent");
+    EXPECT_EQ(reader.ask("tally 1000"), "tally 1000 in order");
+    const auto took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began);
+    std::cout << "1000 pipelined requests answered in " << took.count() << " ms" << std::endl;
+    EXPECT_EQ(reader.ask("ready"), "reply 1") << "and the connection goes on";
+
+    // Replies pile up for a client that only writes: past the bound it is dropped, which its
+    // still blocked write then sees.
+    Probe writer = probe();
+    ASSERT_EQ(writer.line(), "connected");
+    const auto flooded = std::chrono::steady_clock::now();
+    EXPECT_EQ(writer.ask("unread 40000"), "closed");
+    std::cout << "a client that never reads dropped after "
+              << std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - flooded).count() << " ms"
+              << std::endl;
+    EXPECT_EQ(reader.ask("ready"), "reply 1") << "the other connection is untouched";
+    expectServing();
+}
+
+TEST_F(HostileClient, RefusalsReachTheJournalWithUserProcessAndReason)
+{
+    daemon.start();
+    Probe stranger = probe(otherUid);
+    ASSERT_EQ(stranger.line(), "refused");
+    const std::string impostor = (daemon.root().path() / "impostor").string();
+    std::filesystem::copy_file(daemon.probeExecutable(), impostor);
+    Probe other(impostor, daemon.socket(), consoleUid);
+    ASSERT_EQ(other.line(), "refused");
+    const std::string log = daemon.log();
+    EXPECT_NE(log.find("<4>refused uid=" + std::to_string(otherUid) + " pid=" + std::to_string(stranger.pid())
+                       + ": not the console user\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("<4>refused uid=" + std::to_string(consoleUid) + " pid=" + std::to_string(other.pid())
+                       + ": not the installed tavlin\n"),
+              std::string::npos)
+        << log;
+}

@@ -8,12 +8,16 @@
 //   "read"                    waits for the next message: "closed" when the daemon ends it;
 //   "flood N"                 N more connections, each greeted: "held K" for those that stay;
 //   "unread N"                N ready requests in one write, never reading the replies: "sent";
+//   "tally N"                 reads N replies: "tally K in order" (K received, numbered in turn);
+//   "owns"                    asks whether the masks are the daemon's own: "reply 0" or "reply 1";
+//   "reconnect"               a new connection in place of this one: "connected" or "refused";
 //   "quit".
 
 #include "ProtocolClient.h"
 
 #include <iostream>
 #include <list>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -44,17 +48,23 @@ int main(int argc, char** argv)
     if (argc != 2 && !(argc == 3 && std::string(argv[2]) == "--raw"))
         return 2;
     const bool raw = argc == 3;
-    ProtocolClient client;
-    if (!client.connect(argv[1])) {
-        std::cout << "unreachable" << std::endl;
+    std::optional<ProtocolClient> client;
+    const auto open = [&] {
+        client.emplace();
+        if (!client->connect(argv[1])) {
+            std::cout << "unreachable" << std::endl;
+            return false;
+        }
+        Message first;
+        if (raw ? !(client->receive(first) && std::holds_alternative<Hello>(first)) : !client->greet()) {
+            std::cout << "refused" << std::endl;
+            return false;
+        }
+        std::cout << "connected" << std::endl;
+        return true;
+    };
+    if (!open())
         return 3;
-    }
-    Message first;
-    if (raw ? !(client.receive(first) && std::holds_alternative<Hello>(first)) : !client.greet()) {
-        std::cout << "refused" << std::endl;
-        return 3;
-    }
-    std::cout << "connected" << std::endl;
 
     std::list<ProtocolClient> held;
     std::string line;
@@ -64,13 +74,34 @@ int main(int argc, char** argv)
         words >> command;
         if (command == "quit")
             return 0;
+        if (command == "reconnect") {
+            client.reset();
+            open();
+            continue;
+        }
+        if (command == "tally") {
+            int count = 0;
+            words >> count;
+            const std::uint32_t first = client->lastNumber() - static_cast<std::uint32_t>(count) + 1;
+            int received = 0;
+            bool ordered = true;
+            for (int i = 0; i < count; ++i) {
+                Message m;
+                if (!client->receive(m) || !std::holds_alternative<Reply>(m))
+                    break;
+                ordered = ordered && std::get<Reply>(m).number == first + static_cast<std::uint32_t>(i);
+                ++received;
+            }
+            std::cout << "tally " << received << (ordered ? " in order" : " out of order") << std::endl;
+            continue;
+        }
         if (command == "batch") {
             std::string frames;
             for (std::string item; words >> item;) {
-                if (!frameOf(client, item, frames))
+                if (!frameOf(*client, item, frames))
                     return 2;
             }
-            std::cout << (client.send(frames) ? "sent" : "closed") << std::endl;
+            std::cout << (client->send(frames) ? "sent" : "closed") << std::endl;
             continue;
         }
         if (command == "unread") {
@@ -78,8 +109,8 @@ int main(int argc, char** argv)
             words >> count;
             std::string frames;
             for (int i = 0; i < count; ++i)
-                frames += client.encodeRequest(Selector::ready);
-            std::cout << (client.send(frames) ? "sent" : "closed") << std::endl;
+                frames += client->encodeRequest(Selector::ready);
+            std::cout << (client->send(frames) ? "sent" : "closed") << std::endl;
             continue;
         }
         if (command == "replies") {
@@ -88,7 +119,7 @@ int main(int argc, char** argv)
             std::string text = "replies";
             for (int i = 0; i < count; ++i) {
                 Message m;
-                if (!client.receive(m) || !std::holds_alternative<Reply>(m)) {
+                if (!client->receive(m) || !std::holds_alternative<Reply>(m)) {
                     text += ", closed";
                     break;
                 }
@@ -100,7 +131,7 @@ int main(int argc, char** argv)
         }
         if (command == "read") {
             Message m;
-            std::cout << (client.receive(m) ? "message" : "closed") << std::endl;
+            std::cout << (client->receive(m) ? "message" : "closed") << std::endl;
             continue;
         }
         if (command == "flood") {
@@ -120,14 +151,16 @@ int main(int argc, char** argv)
         }
         std::optional<Reply> reply;
         if (command == "garbage") {
-            client.send(std::string("\x00\x00\x00\x02\x09\x09", 6));
+            client->send(std::string("\x00\x00\x00\x02\x09\x09", 6));
             Message m;
-            if (client.receive(m))
+            if (client->receive(m))
                 reply = std::get_if<Reply>(&m) ? std::optional<Reply>(std::get<Reply>(m)) : std::nullopt;
         } else if (command == "off" || command == "on") {
-            reply = client.request(Selector::setSleepDisabled, command == "off");
+            reply = client->request(Selector::setSleepDisabled, command == "off");
         } else if (command == "ready") {
-            reply = client.request(Selector::ready);
+            reply = client->request(Selector::ready);
+        } else if (command == "owns") {
+            reply = client->request(Selector::ownsMasks);
         } else {
             continue;
         }
@@ -135,7 +168,7 @@ int main(int argc, char** argv)
             std::cout << "closed" << std::endl;
             return 4;
         }
-        std::cout << (reply->number == client.lastNumber() ? "" : "mismatch ") << "reply " << reply->value << std::endl;
+        std::cout << (reply->number == client->lastNumber() ? "" : "mismatch ") << "reply " << reply->value << std::endl;
     }
     return 0;
 }

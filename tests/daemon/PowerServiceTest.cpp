@@ -30,6 +30,8 @@ struct Fixture {
     std::vector<OwnMasks> givenBack;    // what every switch-on was asked to remove
     int exits = 0;
     std::uint32_t console = 501;
+    std::set<std::string> runtimeMasks;
+    std::vector<std::string> refusals;  // "uid pid: reason"
     std::shared_ptr<PowerService> service;
 
     Fixture()
@@ -74,6 +76,10 @@ struct Fixture {
         env.idleExit = idleExit;
         env.exit = [this] { ++exits; };
         env.isCurrent = [this] { return current; };
+        env.runtimeMasks = [this] { return runtimeMasks; };
+        env.refused = [this](std::uint32_t uid, std::int64_t pid, std::string_view reason) {
+            refusals.push_back(std::to_string(uid) + " " + std::to_string(pid) + ": " + std::string(reason));
+        };
         service = PowerService::create(std::move(env), queue);
         return *service;
     }
@@ -83,6 +89,13 @@ struct Fixture {
     {
         std::optional<bool> answer;
         client.setSleepDisabled(disabled, [&](bool value) { answer = value; });
+        queue.drain();
+        return answer;
+    }
+    std::optional<bool> ownsMasks(const Client& client)
+    {
+        std::optional<bool> answer;
+        client.ownsMasks([&](bool value) { answer = value; });
         queue.drain();
         return answer;
     }
@@ -106,31 +119,136 @@ TEST(PowerService, ConnectionsAreNumberedFromOneAndNeverReused)
     EXPECT_EQ(service.openConnections(), (std::set<int>{2, 3}));
 }
 
-TEST(PowerService, RefusesOtherUsersRootAndReplacedExecutable)
+TEST(PowerService, RefusesOtherUsersAndRootAndSaysWhy)
 {
     Fixture f;
     PowerService& service = f.make();
-    EXPECT_EQ(service.accept(502), nullptr);
-    EXPECT_EQ(service.accept(0), nullptr);
+    EXPECT_EQ(service.accept(502, 40), nullptr);
+    EXPECT_EQ(service.accept(0, 41), nullptr);
     EXPECT_TRUE(service.openConnections().empty());
-
-    f.current = false;
-    EXPECT_EQ(service.accept(501), nullptr);
-    f.queue.drain();
-    EXPECT_EQ(f.exits, 1) << "a replaced executable leaves once nothing is held";
+    EXPECT_EQ(f.refusals, (std::vector<std::string>{"502 40: not the console user", "0 41: not the console user"}));
 }
 
-TEST(PowerService, ReplacedExecutableStaysWhileARecordExists)
+TEST(PowerService, ReplacedExecutableServesWhileItHoldsAndHandsOverWhenIdle)
 {
     Fixture f;
     PowerService& service = f.make();
     auto a = service.accept(501);
     ASSERT_EQ(f.request(*a, true), true);
     f.current = false;
-    EXPECT_EQ(service.accept(501), nullptr);
+    // A session runs across the upgrade: the daemon holding it still lets a Tavlin in.
+    EXPECT_FALSE(service.handOver());
+    auto b = service.accept(501);
+    ASSERT_NE(b, nullptr) << "a Tavlin started after the upgrade is served";
+    EXPECT_EQ(f.request(*b, true), true);
+    a->invalidate();
     f.queue.drain();
+    EXPECT_EQ(f.exits, 0) << "b holds sleep off";
+    EXPECT_EQ(f.request(*b, false), true);
     EXPECT_EQ(f.exits, 0);
-    EXPECT_EQ(f.request(*a, false), true) << "connections accepted earlier keep working";
+    b->invalidate();
+    f.queue.drain();
+    EXPECT_EQ(f.exits, 1) << "nothing held or open: leaves at once for the new executable";
+    EXPECT_TRUE(service.handOver());
+}
+
+TEST(PowerService, ReplacedExecutableKeepsARecordUntilGivenBack)
+{
+    Fixture f;
+    f.writeRecord("boot-1");
+    f.flag = true;
+    f.current = false;
+    PowerService& service = f.make();
+    service.start();
+    f.queue.drain();
+    EXPECT_FALSE(service.handOver()) << "the grace runs in this process";
+    f.queue.advance(20);
+    EXPECT_EQ(f.record(), std::nullopt);
+    EXPECT_TRUE(service.handOver());
+}
+
+TEST(PowerService, ConsoleUserIsCheckedAtEverySwitchRequest)
+{
+    Fixture f;
+    PowerService& service = f.make();
+    auto first = service.accept(501, 10);
+    auto owner = service.accept(501, 11);
+    ASSERT_EQ(f.request(*owner, true), true);
+    // The seat goes to another user; these connections stay open.
+    f.console = 502;
+    EXPECT_EQ(f.request(*first, true), false);
+    EXPECT_EQ(f.request(*first, false), false) << "nor may it take the owner's hold away";
+    EXPECT_EQ(f.switched, std::vector<bool>{true});
+    EXPECT_EQ(f.request(*owner, true), false);
+    EXPECT_EQ(service.owner(), 2);
+    EXPECT_EQ(f.request(*owner, false), true) << "the owner may always give back what it holds";
+    EXPECT_EQ(service.owner(), std::nullopt);
+    EXPECT_EQ(f.refusals, (std::vector<std::string>{"501 10: switch-off request, not the console user",
+                                                    "501 10: switch-on request, not the console user",
+                                                    "501 11: switch-off request, not the console user"}));
+    f.console = 501;
+    EXPECT_EQ(f.request(*first, true), true) << "back at the console";
+}
+
+TEST(PowerService, OwnsMasksOnlyWhileItsRecordOfThisBootCoversThemAll)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> record;
+        std::set<std::string> masked;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"grace: every mask is ours", "boot-1", {"sleep.target", "suspend.target"}, true},
+        {"own masks listed", "boot-1\nmasks sleep.target suspend.target", {"suspend.target"}, true},
+        {"another program's mask beside ours", "boot-1\nmasks suspend.target", {"sleep.target", "suspend.target"},
+         false},
+        {"a record of another boot", "boot-0", {"sleep.target"}, false},
+        {"no record", std::nullopt, {"sleep.target"}, false},
+        {"nothing masked", "boot-1", {}, false},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        if (c.record)
+            f.writeRecord(*c.record);
+        f.runtimeMasks = c.masked;
+        f.flag = true;
+        PowerService& service = f.make();
+        auto a = service.accept(501);
+        EXPECT_EQ(f.ownsMasks(*a), c.expected) << c.name;
+        EXPECT_TRUE(f.switched.empty()) << c.name;
+    }
+}
+
+TEST(PowerService, OfflineRestoreGivesBackWhatTheRecordOfThisBootNames)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> record;
+        bool switchWorks;
+        std::vector<OwnMasks> givenBack;
+        bool ok;
+        bool recordStays;
+    };
+    const Case cases[] = {
+        {"no record", std::nullopt, true, {}, true, false},
+        {"this boot, all", "boot-1", true, {OwnMasks::everything()}, true, false},
+        {"this boot, its own", "boot-1\nmasks suspend.target", true, {{false, {"suspend.target"}}}, true, false},
+        {"a hand-edited unit is not touched", "boot-1\nmasks ssh.service", true, {{}}, true, false},
+        {"another boot: its masks are gone already", "boot-0", true, {}, true, false},
+        {"the switch fails", "boot-1", false, {OwnMasks::everything()}, false, true},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        if (c.record)
+            f.writeRecord(*c.record);
+        f.flag = true;
+        f.switchWorks = c.switchWorks;
+        PowerService& service = f.make();
+        EXPECT_EQ(service.restoreOffline(), c.ok) << c.name;
+        EXPECT_EQ(f.givenBack, c.givenBack) << c.name;
+        EXPECT_EQ(f.record().has_value(), c.recordStays) << c.name;
+    }
 }
 
 TEST(PowerService, LastSuccessfulSwitchOffOwns)

@@ -43,7 +43,7 @@ TEST(PowerProtocol, RoundTripAcrossSplitDelivery)
 {
     const std::vector<Message> messages{
         Hello{}, Request{7, Selector::setSleepDisabled, true}, Request{8, Selector::setSleepDisabled, false},
-        Request{0xFFFFFFFF, Selector::ready, false}, Reply{7, true}, Reply{8, false},
+        Request{0xFFFFFFFF, Selector::ready, false}, Request{9, Selector::ownsMasks, false}, Reply{7, true}, Reply{8, false},
     };
     std::string stream;
     for (const Message& m : messages)

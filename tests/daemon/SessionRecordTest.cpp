@@ -107,6 +107,10 @@ TEST(SessionRecord, FormatAndParse)
                                    "boot\nmasks sleep.target ", "boot\nmasks a/b", "", "boot\nother"}) {
         EXPECT_EQ(SessionRecord::parse(text), (SessionRecord::Contents{text, OwnMasks::everything()})) << text;
     }
+    // A hand-edited record naming other units: only the sleep targets among them can be ours.
+    EXPECT_EQ(SessionRecord::parse("boot\nmasks ssh.service suspend.target getty@tty1.service"),
+              (SessionRecord::Contents{"boot", {false, {"suspend.target"}}}));
+    EXPECT_EQ(SessionRecord::parse("boot\nmasks dbus.service"), (SessionRecord::Contents{"boot", {}}));
 }
 
 TEST(SessionRecord, SaveGivesBackItsOwnMasks)

@@ -2,9 +2,7 @@
 // private buses: the engine over stand-ins in virtual time, dbusmock's logind, fixture unit trees.
 
 #include "AwaitTask.h"
-#include "EngineFixture.h"
-#include "PrivateBuses.h"
-#include "TempDir.h"
+#include "SessionServiceFixture.h"
 
 #include "ControlPanelModel.h"
 #include "cli/SessionService.h"
@@ -29,19 +27,6 @@ using namespace tavlin::testing;
 
 namespace {
 
-const QString python = QStringLiteral("/usr/bin/python3");
-
-bool until(const std::function<bool()>& condition, FakeClock* clock = nullptr)
-{
-    for (int i = 0; i < 1000 && !condition(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        if (clock)
-            clock->advance(0.01);
-        QThread::msleep(2);
-    }
-    return condition();
-}
-
 QDBusUnixFileDescriptor inhibit(QDBusConnection bus, const QString& what, const QString& who, const QString& why,
                                 const QString& mode)
 {
@@ -57,55 +42,6 @@ void link(const QString& root, const QString& directory, const QString& unit, co
     QDir().mkpath(root + directory);
     ASSERT_EQ(::symlink(target.toUtf8().constData(), (root + directory + QLatin1Char('/') + unit).toUtf8().constData()), 0);
 }
-
-// The session object on one connection and the engine behind it; callers on connections of their own.
-class SessionServiceTest : public EngineTest {
-protected:
-    SessionServiceTest() : holders(buses.system(QStringLiteral("holders")), dir.dir.path().toStdString())
-    {
-        EXPECT_TRUE(buses.startService({python, "-m", "dbusmock", "--template", "logind"}, "org.freedesktop.login1", true));
-        service = std::make_unique<SessionService>(buses.session(QStringLiteral("service")), QStringLiteral("/app/tavlin/Session"),
-                                                   SessionService::Parts{[this]() -> SessionController& { return engine(); },
-                                                                         [this]() -> Preferences& { return preferences; },
-                                                                         [this]() -> SleepHolders& { return holders; },
-                                                                         [this] { return clock.now(); }});
-    }
-    ~SessionServiceTest() override { service.reset(); }
-
-    // A call from the connection `caller`: its status and text once answered.
-    std::pair<int, QString> call(const QString& caller, const QString& method, const QVariantList& arguments = {})
-    {
-        QDBusMessage message = QDBusMessage::createMethodCall(buses.session(QStringLiteral("service")).baseService(),
-                                                              QStringLiteral("/app/tavlin/Session"),
-                                                              QStringLiteral("app.tavlin.Session1"), method);
-        message.setArguments(arguments);
-        QDBusPendingCall pending = buses.session(caller).asyncCall(message);
-        EXPECT_TRUE(until([&] { return pending.isFinished(); }, &clock)) << method.toStdString();
-        const QDBusMessage reply = pending.reply();
-        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
-        const QVariantList values = reply.arguments();
-        if (values.size() < 2)
-            return {-1, {}};
-        return {values[0].toInt(), values[1].toString()};
-    }
-
-    // A holder in a process of its own, gone once answered, as a killed `tavlin --while` is.
-    void holdFromAProcessThatEnds()
-    {
-        QProcess process;
-        process.setProcessEnvironment(buses.environment());
-        process.start(QStringLiteral("dbus-send"),
-                      {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                       QStringLiteral("--dest=") + buses.session(QStringLiteral("service")).baseService(),
-                       QStringLiteral("/app/tavlin/Session"), QStringLiteral("app.tavlin.Session1.Hold")});
-        EXPECT_TRUE(until([&] { return process.state() == QProcess::NotRunning; }, &clock));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-    }
-
-    PrivateBuses buses;
-    SleepHolders holders;
-    std::unique_ptr<SessionService> service;
-};
 
 } // namespace
 
@@ -244,6 +180,31 @@ TEST_F(SessionServiceTest, OthersAreLogindsBlockLocksAndTheMasksOfOthers)
         if (c.runtime)
             expected << QString::fromUtf8("інша програма (маска в /run)");
         EXPECT_EQ(SleepHolders::names(report), expected) << c.name;
+    }
+
+    // A runtime mask while we hold nothing: the daemon says whether it is Tavlin's own (its grace).
+    for (const bool daemonSays : {true, false}) {
+        TempDir root;
+        link(root.dir.path(), "/run/systemd/system", "sleep.target", "/dev/null");
+        int asked = 0;
+        SleepHolders holdersHere(logind, root.dir.path().toStdString(), 0, [&]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return daemonSays;
+        });
+        const SleepHolders::Report report = await(holdersHere.read(false));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(report.maskedAtRuntime, !daemonSays);
+        EXPECT_EQ(report.maskedByService, daemonSays);
+        EXPECT_TRUE(SleepHolders::names(report).contains(
+            QString::fromUtf8(daemonSays ? "служба Tavlin (маска в /run)" : "інша програма (маска в /run)")));
+        TempDir none;
+        asked = 0;
+        SleepHolders nothingMasked(logind, none.dir.path().toStdString(), 0, [&]() -> QCoro::Task<bool> {
+            ++asked;
+            co_return true;
+        });
+        await(nothingMasked.read(false));
+        EXPECT_EQ(asked, 0) << "nothing to ask about";
     }
 
     // The locks of our own process are not others'.

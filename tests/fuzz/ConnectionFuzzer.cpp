@@ -122,12 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto service = PowerService::create(std::move(env), queue);
         const SessionRecord record(recordPath);
 
-        const auto peerCheck = [&connecting](int) -> std::optional<std::uint32_t> {
-            if (connecting.empty())
-                return std::nullopt;
-            const std::uint32_t uid = connecting.front();
+        const auto peerCheck = [&connecting](int) {
+            Listener::Peer verdict;
+            if (connecting.empty()) {
+                verdict.refusal = "no peer credentials";
+                return verdict;
+            }
+            verdict.uid = connecting.front();
             connecting.pop_front();
-            return uid;
+            return verdict;
         };
         Listener::Limits limits;
         limits.perUser = 4;
@@ -163,11 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     const std::uint8_t kind = in.next();
                     const int count = 1 + (kind >> 4);
                     for (int i = 0; i < count; ++i) {
-                        switch (kind % 5) {
+                        switch (kind % 6) {
                         case 0: peer->pending += encode(Hello{}); break;
                         case 1: peer->pending += encode(Request{++peer->number, Selector::ready, false}); break;
                         case 2: peer->pending += encode(Request{++peer->number, Selector::setSleepDisabled, true}); break;
                         case 3: peer->pending += encode(Request{++peer->number, Selector::setSleepDisabled, false}); break;
+                        case 4: peer->pending += encode(Request{++peer->number, Selector::ownsMasks, false}); break;
                         default: peer->pending += static_cast<char>(in.next()); break;
                         }
                     }

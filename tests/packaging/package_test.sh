@@ -35,6 +35,11 @@ for needed in systemd dbus pkexec polkitd libqt6core6 libsystemd0; do
 done
 grep -q "systemctl stop 'app.tavlin.power.service'" "$tree/DEBIAN/prerm" || fail "prerm does not stop the service"
 grep -q 'rm -rf /var/lib/tavlin' "$tree/DEBIAN/postrm" || fail "purging does not remove the state directory"
+grep -q "'/usr/libexec/tavlin/TavlinPower' --give-back" "$tree/DEBIAN/prerm" || fail "prerm does not give sleep back without the daemon"
+grep -q "list='/run/tavlin/app.tavlin.power.replaced'" "$tree/DEBIAN/preinst" || fail "preinst does not write down the replaced tavlin"
+for script in preinst prerm postrm postinst; do
+    sh -n "$tree/DEBIAN/$script" || fail "$script is not valid sh"
+done
 
 # The policy names the helper and its verb for each action, so pkexec shows our message.
 policy=$tree/usr/share/polkit-1/actions/app.tavlin.policy

@@ -135,18 +135,24 @@ TEST_F(CommandLine, EachVerbAndItsExitStatus)
     }
 }
 
-TEST_F(CommandLine, AClosedLidThatCannotBeKeptAwakeIsARefusalWithThePanelsTexts)
+TEST_F(CommandLine, AClosedLidThatCannotBeKeptAwakeHasAStatusOfItsOwnWithThePanelsTexts)
 {
     // The closed lid is on by default, and this copy has no service to switch sleep off.
     startTavlin(QString());
     const Outcome started = run({QStringLiteral("--start")});
-    EXPECT_EQ(started.status, 3);
+    EXPECT_EQ(started.status, 4) << "kept awake, the closed lid not covered";
     EXPECT_TRUE(started.err.startsWith(QStringLiteral("The Tavlin service does not respond\nWithout it the computer sleeps")))
         << started.err.toStdString();
     const Outcome line = status();
-    EXPECT_EQ(line.status, 0) << "the session runs without the closed lid";
+    EXPECT_EQ(line.status, 4) << "the session runs without the closed lid";
     EXPECT_TRUE(line.out.contains(QStringLiteral("closed lid: pending; display: not held; problem: The Tavlin service does not respond")))
         << line.out.toStdString();
+    // --while in the same state: the command runs, and the status says what --start says.
+    EXPECT_EQ(run({QStringLiteral("--stop")}).status, 0);
+    const Outcome held = run({QStringLiteral("--while"), QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo ran")});
+    EXPECT_EQ(held.status, 4);
+    EXPECT_EQ(held.out, QStringLiteral("ran\n"));
+    EXPECT_EQ(held.err, started.err);
 }
 
 TEST_F(CommandLine, StartsTavlinWhenItIsNotRunning)

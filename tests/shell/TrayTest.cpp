@@ -456,7 +456,7 @@ TEST_F(StatusNotifierHost, ThePixmapsFollowTheDesktopsSchemeAtOnce)
     const auto switchTo = [&](uint scheme) {
         QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.portal.Desktop"),
                                                            QStringLiteral("/org/freedesktop/portal/desktop"),
-                                                           QStringLiteral("org.tavlin.TestPortal"), QStringLiteral("SetColorScheme"));
+                                                           QStringLiteral("app.tavlin.Test"), QStringLiteral("SetColorScheme"));
         call.setArguments({scheme});
         return host.call(call).type() == QDBusMessage::ReplyMessage;
     };

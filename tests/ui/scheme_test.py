@@ -35,8 +35,9 @@ def follows(d, window, label, dark, what):
 
 
 def panel_window(program):
-    """The panel: the showing window named Tavlin that is 360 wide (the main window is 440)."""
-    return wait(lambda: next((tavlin_ui.Node(w) for w in program.acc if w is not None and w.name == "Tavlin"
+    """The panel: the showing window of the panel's own title, 360 wide."""
+    return wait(lambda: next((tavlin_ui.Node(w) for w in program.acc if w is not None
+                              and w.name in ("Панель Tavlin", "Tavlin panel")
                               and "showing" in tavlin_ui.Node(w).states()
                               and tavlin_ui.Node(w).extents()[2] == 360), None), what="the panel")
 

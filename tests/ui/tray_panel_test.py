@@ -86,9 +86,9 @@ def panel_rows_and_their_actions(language):
             program.window("Tavlin")
             assert x_window(d, "Tavlin"), "one visible window named Tavlin: the main window"
 
-            # A screen reader's Press on a row is its click. The panel is the narrow "Tavlin".
+            # A screen reader's Press on a row is its click. The panel has a title of its own.
             click_at(d, icon)
-            panel = wait(lambda: next((tavlin_ui.Node(w) for w in program.acc if w is not None and w.name == "Tavlin"
+            panel = wait(lambda: next((tavlin_ui.Node(w) for w in program.acc if w is not None and w.name == PANEL[language]
                                        and tavlin_ui.Node(w).showing and tavlin_ui.Node(w).extents()[2] == 360), None),
                          what="the panel beside the main window")
             d.act(panel.find("push button", ROWS[language][1]), "Press")

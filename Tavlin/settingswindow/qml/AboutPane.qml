@@ -100,9 +100,9 @@ SettingsPane {
             topPadding: 18
         }
         Label { text: qsTranslate("Tavlin", "Дозволи macOS не зміняться.") }
-        // The keyboard starts on the safe choice, and Return takes the focused button: Cancel
+        // The keyboard starts on the safe choice, ringed so that it shows where Return goes: Cancel
         // unless the user moved on.
-        onOpened: cancelReset.forceActiveFocus()
+        onOpened: cancelReset.forceActiveFocus(Qt.TabFocusReason)
         // Cancel first, then the destructive choice, on every desktop; both on one line.
         footer: Item {
             implicitWidth: buttons.implicitWidth + 40

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 namespace tavlin {
 
@@ -21,6 +22,13 @@ std::optional<PeerCredentials> peerCredentials(int socket);
 // and that file is owned by root and writable by nobody else. An executable that cannot be
 // read is refused. Where the kernel offers a pidfd for the peer, the answer is checked against
 // it so that a recycled process id cannot stand in for the peer.
-bool peerRunsExecutable(int socket, const PeerCredentials& peer, const std::string& expected);
+//
+// `replaced` names executables that were installed at `expected` earlier in this boot and
+// replaced since (by an upgrade): a peer still running one of those is accepted too, but only
+// while its file is deleted (linked nowhere: the replaced file itself, not one that took its
+// inode number since), is a regular file of root's that no one else can write, and matches in
+// device, inode and modification time.
+bool peerRunsExecutable(int socket, const PeerCredentials& peer, const std::string& expected,
+                        const std::vector<FileIdentity>& replaced = {});
 
 } // namespace tavlin

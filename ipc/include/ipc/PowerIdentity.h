@@ -21,6 +21,9 @@ struct PowerIdentity {
     // Where the daemon listens: a root-owned directory, so only root can bind there.
     std::string socketPath() const { return "/run/" + service() + ".sock"; }
     std::string recordPath() const { return "/var/lib/tavlin/" + service() + ".session"; }
+    // The executables an upgrade replaced during this boot, as the package wrote them down; in
+    // /run, so that a reboot forgets them (an inode of an earlier boot may belong to anything).
+    std::string replacedPath() const { return "/run/tavlin/" + service() + ".replaced"; }
 };
 
 } // namespace tavlin

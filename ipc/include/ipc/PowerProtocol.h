@@ -13,11 +13,14 @@ namespace tavlin::PowerProtocol {
 inline constexpr std::string_view wireName = "TavlinPowerProtocol2";
 inline constexpr std::string_view readySelector = "readyWithReply:";
 inline constexpr std::string_view setSleepDisabledSelector = "setSleepDisabled:reply:";
+// Whether the runtime masks of the sleep targets are all the daemon's own. A daemon that does
+// not know it closes the connection, which the asker takes as "not known".
+inline constexpr std::string_view ownsMasksSelector = "ownsMasksWithReply:";
 
 // Payload bytes of one frame at most; the largest real frame is well below this.
 inline constexpr std::size_t maxFrameSize = 64;
 
-enum class Selector { ready, setSleepDisabled };
+enum class Selector { ready, setSleepDisabled, ownsMasks };
 
 struct Hello {
     friend bool operator==(const Hello&, const Hello&) = default;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace tavlin {
 
@@ -18,17 +19,27 @@ class PowerService;
 // One accepted connection's end of the protocol.
 class Client {
 public:
-    Client(std::weak_ptr<PowerService> service, int id) : service_(std::move(service)), id_(id) {}
+    Client(std::weak_ptr<PowerService> service, int id, std::uint32_t uid = 0, std::int64_t pid = 0)
+        : service_(std::move(service)), id_(id), uid_(uid), pid_(pid)
+    {
+    }
 
     int id() const { return id_; }
+    std::uint32_t uid() const { return uid_; }
+    std::int64_t pid() const { return pid_; }
     void ready(const std::function<void(bool)>& reply) const;
     void setSleepDisabled(bool disabled, std::function<void(bool)> reply) const;
+    // Whether every runtime mask of the sleep targets is one this daemon holds (for its owner or
+    // during its recovery grace), so that the application can tell them from another program's.
+    void ownsMasks(std::function<void(bool)> reply) const;
     // The connection is gone; the service forgets it on its queue.
     void invalidate() const;
 
 private:
     std::weak_ptr<PowerService> service_;
     int id_;
+    std::uint32_t uid_;
+    std::int64_t pid_;
 };
 
 // Who owns system sleep being off, and how it always comes back. All state is touched only on
@@ -48,17 +59,28 @@ public:
         double grace = 20.0;
         std::optional<double> idleExit = 60.0;
         std::function<void()> exit;
+        // False once the daemon's executable was replaced since it started.
         std::function<bool()> isCurrent;
+        // The sleep targets that carry a runtime mask now.
+        std::function<std::set<std::string>()> runtimeMasks;
+        // Told of every refused request: who, and why (may be empty).
+        std::function<void(std::uint32_t uid, std::int64_t pid, std::string_view reason)> refused;
     };
 
     static std::shared_ptr<PowerService> create(Environment environment, Queue& queue);
 
     // Schedules the start-up recovery.
     void start();
-    // A connection from `uid` that passed the peer check; null when refused.
-    std::shared_ptr<Client> accept(std::uint32_t uid);
+    // A connection from `uid` (process `pid`) that passed the peer check; null when refused.
+    std::shared_ptr<Client> accept(std::uint32_t uid, std::int64_t pid = 0);
+    // True when the executable was replaced and nothing is held or open: the daemon then exits
+    // without taking a waiting connection, and systemd hands it to the new executable.
+    bool handOver();
     // SIGTERM: give back what is held, then exit.
     void terminate();
+    // With no daemon running: give back the masks that the record of this boot names (a record
+    // of another boot names masks that ended with it) and clear it. False when they stay.
+    bool restoreOffline();
 
     const Environment& environment() const { return env_; }
     std::optional<int> owner() const { return owner_; }
@@ -70,14 +92,16 @@ private:
 
     PowerService(Environment environment, Queue& queue) : env_(std::move(environment)), queue_(queue) {}
 
-    void set(bool disabled, int id, std::function<void(bool)> reply);
+    void set(bool disabled, const Client& client, std::function<void(bool)> reply);
+    void ownsMasks(std::function<void(bool)> reply);
+    void refuse(std::uint32_t uid, std::int64_t pid, std::string_view reason) const;
     void closed(int id);
     void scheduleIdleExit();
     void cancelIdleExit();
     void giveBack();
     // The masks the record names as ours, for a switch-off that adds to them.
     OwnMasks recordedMasks() const;
-    void exitIfIdle(bool requireNoConnections);
+    void exitIfIdle();
     void recover();
 
     Environment env_;

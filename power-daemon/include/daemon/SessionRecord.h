@@ -32,7 +32,8 @@ public:
     void clear() const;
 
     // "<boot>" for all targets, else "<boot>\nmasks <unit> <unit>...". Text of any other form
-    // is a boot identifier alone, untrimmed, with all targets.
+    // is a boot identifier alone, untrimmed, with all targets. A listed unit that is not one of
+    // the sleep targets is left out.
     static std::string format(std::string_view boot, const OwnMasks& masks);
     static Contents parse(std::string_view text);
 
