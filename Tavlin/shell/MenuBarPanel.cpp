@@ -57,6 +57,14 @@ QQuickWindow* MenuBarPanel::window()
                           : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     connect(window_, &QWindow::activeChanged, this, [this] {
         if (!window_->isActive() && window_->isVisible()) {
+            // Opened from a host's menu, the panel can lose the focus at once to the host that
+            // takes back its own as the menu goes: asked for again once, not closed.
+            constexpr int settlingMs = 500;
+            if (!refocused_ && opened_.isValid() && opened_.elapsed() < settlingMs) {
+                refocused_ = true;
+                window_->requestActivate();
+                return;
+            }
             closedByFocus_.start();
             close();
         }
@@ -95,6 +103,8 @@ void MenuBarPanel::open(const QRect& anchor)
     anchor_ = anchor;
     settle();
     place();
+    opened_.start();
+    refocused_ = false;
     panel->show();
     panel->raise();
     panel->requestActivate();

@@ -39,6 +39,8 @@ private:
     QQuickWindow* window_ = nullptr;
     QRect anchor_;
     QElapsedTimer closedByFocus_;
+    QElapsedTimer opened_;
+    bool refocused_ = false;
 };
 
 } // namespace tavlin
