@@ -74,9 +74,10 @@ def menu_below(session, icon, before, button):
 
 def click_opens_panel(session, icon, figures, n):
     x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
+    before = session.shot("before-click-%d" % n)
     if session.click_opens_menu:
         # The host opens the item's menu on a click: its first row opens the panel.
-        menu = menu_below(session, icon, session.shot("before-click-%d" % n), button=1)
+        menu = menu_below(session, icon, before, button=1)
         session.shot("click-menu-%d" % n)
         figures["menu on a click"] = "%dx%d at %d,%d" % (menu[2], menu[3], menu[0], menu[1])
         session.click(menu[0] + menu[2] // 2, menu[1] + session.menu_row_from_top)
@@ -96,6 +97,10 @@ def click_opens_panel(session, icon, figures, n):
     if len(found) != 1:
         raise Failure("%d panels open" % len(found))
     panel = found[0]
+    # Mapped is not yet seen: the compositor shows it.
+    px, py, pw, ph = panel
+    wait(lambda: session.shot("panel-%d" % n).box_of_changes(before, (px, py + ph // 3, pw, ph // 3)),
+         what="the panel on the screen", timeout=10, interval=0.3)
     figures.setdefault("clicks that opened the panel", 0)
     figures["clicks that opened the panel"] += 1
     check_place(session, panel, icon)
@@ -202,7 +207,6 @@ def run(name):
             for n in (1, 2):
                 panel = click_opens_panel(session, icon, figures, n)
                 figures["panel"] = "%dx%d at %d,%d" % (panel[2], panel[3], panel[0], panel[1])
-                session.shot("panel-%d" % n)
                 # Each click is a click of its own, not the second half of a double click.
                 time.sleep(DOUBLE_CLICK_S)
                 click_closes_panel(session, icon, figures)

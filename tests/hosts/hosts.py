@@ -161,6 +161,16 @@ class GnomeWayland(GnomeX11):
         self.processes.append(self.input)
         if self.input.stdout.readline().strip() != "ready":
             raise Failure("mutter's remote desktop session did not start")
+        # The shell shows that a remote session runs by an orange sign in the bar beside the
+        # tray's icons, which move once it is there.
+        def orange(image):
+            bx, by, bw, bh = self.bar_area()
+            return any(r > 180 and 110 < g < 180 and b < 80 for (r, g, b) in
+                       (image.at(x, by + bh // 2) for x in range(bx, bx + bw)))
+        try:
+            wait(lambda: orange(self.shot("settling")), timeout=5, interval=0.3)
+        except Failure:
+            pass
         self.hover(WIDTH // 2, HEIGHT // 2)
         # The shell opens in the overview; a click on the empty desktop in it leaves it.
         self.click(WIDTH // 2, HEIGHT - 20)
