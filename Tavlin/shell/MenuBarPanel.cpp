@@ -8,6 +8,12 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
 
 namespace tavlin {
 
@@ -25,15 +31,36 @@ bool placesItself()
     return QGuiApplication::platformName() == QLatin1String("xcb") && !placedBySway();
 }
 
-// Through a Wayland compositor's Xwayland a window outside the window manager's care never has
-// the compositor's keyboard focus (no Escape, no word that the focus went elsewhere): there the
-// panel is a window the manager keeps, at the place it asks for.
-bool managedOnXwayland()
-{
-    return placesItself() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-}
-
 constexpr int gap = 4;
+
+// The panel's own X11 instance name beside the application's class, for a window manager's
+// rules (sway: `for_window [instance="tavlin-panel"] ...`); the class keeps it Tavlin's.
+void nameThePanel(QWindow* window)
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_get_property_cookie_t cookie = xcb_get_property(c, 0, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(xcb_get_property_reply(c, cookie, nullptr),
+                                                                          &std::free);
+    QByteArray wmClass;
+    if (reply && reply->format == 8)
+        wmClass = QByteArray(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+    // "instance\0class\0": the class is what comes after the first NUL.
+    const qsizetype nul = wmClass.indexOf('\0');
+    QByteArray className = nul >= 0 ? wmClass.mid(nul + 1) : QByteArray();
+    if (className.endsWith('\0'))
+        className.chop(1);
+    if (className.isEmpty())
+        className = QGuiApplication::applicationName().toUtf8();
+    const QByteArray value = QByteArrayLiteral("tavlin-panel") + '\0' + className + '\0';
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                        static_cast<uint32_t>(value.size()), value.constData());
+    xcb_flush(c);
+}
 
 } // namespace
 
@@ -52,9 +79,8 @@ QQuickWindow* MenuBarPanel::window()
     // On X11 a frameless window outside the window manager's care, placed by us and taking the
     // keyboard itself (a Qt::Popup never hears that the focus went elsewhere); elsewhere a
     // plain frameless window that the compositor places.
-    window_->setFlags(placesItself() && !managedOnXwayland()
-                          ? Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
-                          : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window_->setFlags(placesItself() ? Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint
+                                     : Qt::Tool | Qt::FramelessWindowHint);
     connect(window_, &QWindow::activeChanged, this, [this] {
         if (!window_->isActive() && window_->isVisible()) {
             // Opened from a host's menu, the panel can lose the focus at once to the host that
@@ -70,6 +96,7 @@ QQuickWindow* MenuBarPanel::window()
         }
     });
     connect(window_, &QWindow::visibleChanged, this, &MenuBarPanel::openChanged);
+    nameThePanel(window_);
     if (placedBySway())
         SwayPlacement::addRule(window_->title(), QCoreApplication::applicationPid());
     // Content that grows or shrinks while open (a notice) keeps the panel by its icon.

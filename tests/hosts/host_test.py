@@ -101,6 +101,16 @@ def click_opens_panel(session, icon, figures, n):
     px, py, pw, ph = panel
     wait(lambda: session.shot("panel-%d" % n).box_of_changes(before, (px, py + ph // 3, pw, ph // 3)),
          what="the panel on the screen", timeout=10, interval=0.3)
+    ids = session.window_ids(PANEL_TITLE)
+    wm_class = session.x("xprop", "-id", str(ids[0]), "WM_CLASS", check=False).strip() if ids else ""
+    if '"tavlin-panel"' not in wm_class:
+        raise Failure("the panel has no X11 instance name of its own: %s" % wm_class)
+    figures["panel's name"] = "%s, %s" % (PANEL_TITLE, wm_class.split("=", 1)[-1].strip())
+    if hasattr(session, "views"):
+        floating = [v for v in session.views() if v[1] == PANEL_TITLE]
+        if not floating or not floating[0][2]:
+            raise Failure("sway does not float the panel: %r" % floating)
+        figures["panel in sway"] = "floating"
     figures.setdefault("clicks that opened the panel", 0)
     figures["clicks that opened the panel"] += 1
     check_place(session, panel, icon)

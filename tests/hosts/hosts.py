@@ -211,7 +211,7 @@ class GnomeWayland(GnomeX11):
 
     def key(self, name):
         # Into the Xwayland server (XTEST): the keys of mutter's remote desktop session did not
-        # reach X11 clients in the headless shell, though the shell has the panel focused.
+        # reach the panel, an X11 window outside the window manager's care.
         X11Session.key(self, name)
 
 
