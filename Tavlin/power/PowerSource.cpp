@@ -105,16 +105,13 @@ std::optional<Pack> pack(const std::string& dir)
 {
     const auto energyNow = number(dir + "/energy_now");
     const auto energyFull = number(dir + "/energy_full");
-    if (energyNow && energyFull) {
-        if (!(*energyFull > 0))
-            return std::nullopt;
+    // A full of 0 (some firmware before its first calibration) tells nothing: the next reading
+    // down, at last the driver's own percentage, still does.
+    if (energyNow && energyFull && *energyFull > 0)
         return Pack{*energyNow / *energyFull, *energyNow, *energyFull};
-    }
     const auto chargeNow = number(dir + "/charge_now");
     const auto chargeFull = number(dir + "/charge_full");
-    if (chargeNow && chargeFull) {
-        if (!(*chargeFull > 0))
-            return std::nullopt;
+    if (chargeNow && chargeFull && *chargeFull > 0) {
         Pack result{*chargeNow / *chargeFull, std::nullopt, std::nullopt};
         // µAh × µV / 10^6 gives µWh, the unit of energy_now.
         if (const auto volts = voltage(dir)) {

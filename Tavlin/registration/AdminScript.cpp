@@ -12,8 +12,10 @@ namespace tavlin {
 
 namespace {
 
-// pkexec's status when the user dismissed the authentication dialog.
+// pkexec's status and line when the user dismissed the authentication dialog. The helper
+// never exits 126 itself, and the line tells pkexec's own 126 from any other program's.
 constexpr int dismissed = 126;
+const QString dismissedLine = QStringLiteral("Error executing command as another user: Request dismissed");
 
 } // namespace
 
@@ -43,7 +45,7 @@ std::optional<ServiceFailure> AdminScript::outcome(int status, const QString& er
 {
     if (status == 0)
         return std::nullopt;
-    if (status == dismissed)
+    if (status == dismissed && errorText.contains(dismissedLine))
         return ServiceFailure::cancelled();
     const QString text = errorText.trimmed();
     return ServiceFailure::failed(text.isEmpty() ? localized("macOS не дозволила цю дію.") : text);

@@ -2,9 +2,10 @@
 
 #include "Translations.h"
 
+#include "admin/UnitFiles.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCall>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,7 +16,6 @@
 #include <algorithm>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tavlin {
 
@@ -46,15 +46,6 @@ bool rootOwned(const QString& file)
     if (::stat(QFile::encodeName(file).constData(), &info) != 0)
         return false;
     return S_ISREG(info.st_mode) && info.st_uid == 0 && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
-// The program an ExecStart= line runs, without systemd's prefix characters.
-QString program(QString value)
-{
-    value = value.trimmed();
-    while (!value.isEmpty() && QStringLiteral("@-:+!").contains(value.front()))
-        value.remove(0, 1);
-    return value.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
 }
 
 } // namespace
@@ -93,60 +84,19 @@ bool ServiceManager::bundleHasService() const
     return rootOwned(units + QStringLiteral(".socket")) && rootOwned(units + QStringLiteral(".service"));
 }
 
+admin::Installation ServiceManager::installation() const
+{
+    return {QFile::encodeName(env_.prefix).toStdString(), QFile::encodeName(env_.service).toStdString()};
+}
+
 QString ServiceManager::legacyUnit() const
 {
-    return QStringLiteral("/etc/systemd/system/") + env_.service + QStringLiteral(".service");
+    return QFile::decodeName(QByteArray::fromStdString(installation().legacyUnit()));
 }
 
 QString ServiceManager::legacyTool() const
 {
-    return QStringLiteral("/usr/local/libexec/") + env_.service;
-}
-
-bool ServiceManager::isOurs(const QString& unitFile) const
-{
-    // A link into one of our unit directories: where the units are installed now, and where
-    // the copies before them kept the units they linked from.
-    const QFileInfo info(unitFile);
-    if (info.isSymLink()) {
-        const QByteArray name = QFile::encodeName(unitFile);
-        char target[4096];
-        const ssize_t length = ::readlink(name.constData(), target, sizeof target - 1);
-        if (length <= 0)
-            return false;
-        QString to = QFile::decodeName(QByteArray(target, static_cast<int>(length)));
-        if (to == QLatin1String("/dev/null"))
-            return true; // a mask of the administrator's, not a daemon
-        if (!to.startsWith(QLatin1Char('/')))
-            to = QStringLiteral("/etc/systemd/system/") + to;
-        const QString directory = QFileInfo(QDir::cleanPath(to)).absolutePath();
-        QStringList ours{unitsDirectory(), env_.prefix + QStringLiteral("/share/tavlin/systemd")};
-        if (env_.prefix == QLatin1String("/usr"))
-            ours << QStringLiteral("/lib/systemd/system");
-        if (ours.contains(directory))
-            return true;
-    }
-    // A unit, wherever it came from, that runs our own daemon.
-    QFile file(unitFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QString daemon = env_.prefix + QStringLiteral("/libexec/tavlin/TavlinPower");
-    const QStringList lines = QString::fromUtf8(file.read(64 * 1024)).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const QString text = line.trimmed();
-        if (text.startsWith(QLatin1String("ExecStart=")) && program(text.mid(10)) == daemon)
-            return true;
-    }
-    return false;
-}
-
-bool ServiceManager::legacyUnitPresent() const
-{
-    const QString unit = path(legacyUnit());
-    const QFileInfo info(unit);
-    if (!info.exists() && !info.isSymLink())
-        return false;
-    return !isOurs(unit);
+    return QFile::decodeName(QByteArray::fromStdString(installation().legacyTool()));
 }
 
 ServiceControl::State ServiceManager::stateFor(const QString& unitFileState, bool bundleHasService)
@@ -246,7 +196,8 @@ QCoro::Task<> ServiceManager::reload()
         state_ = next;
         emit stateChanged();
     }
-    const bool legacy = legacyUnitPresent() || QFileInfo::exists(path(legacyTool()));
+    // The same rule the root helper removes by.
+    const bool legacy = admin::findLegacy(admin::RootedFiles(QFile::encodeName(env_.root).toStdString()), installation()).any();
     if (legacy != legacyInstalled_) {
         legacyInstalled_ = legacy;
         emit legacyInstalledChanged();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/LegacyService.h"
 #include "registration/AdminScript.h"
 #include "registration/ServiceControl.h"
 #include "support/Await.h"
@@ -74,8 +75,7 @@ private:
     QCoro::Task<std::optional<QString>> unitFileState();
     QCoro::Task<std::optional<QString>> askManager();
     QCoro::Task<std::optional<QString>> askSystemctl();
-    bool legacyUnitPresent() const;
-    bool isOurs(const QString& unitFile) const;
+    admin::Installation installation() const;
 
     Environment env_;
     AdminRunner& admin_;

@@ -56,9 +56,10 @@ std::optional<UpdateFeed> UpdateFeed::verify(const QByteArray& document, const Q
         else if (name == "page")
             feed.page = QUrl(value, QUrl::StrictMode);
     }
-    // Only a web page is ever opened from a feed.
+    // Only a web page over HTTPS is ever opened from a feed: a signed feed does not vouch for
+    // what a plain page shows on the way.
     if (!compareVersions(feed.version, feed.version) || !feed.page.isValid()
-        || (feed.page.scheme() != QLatin1String("https") && feed.page.scheme() != QLatin1String("http")))
+        || feed.page.scheme() != QLatin1String("https") || feed.page.host().isEmpty())
         return std::nullopt;
     return feed;
 }

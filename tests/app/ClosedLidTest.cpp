@@ -1,5 +1,9 @@
 #include "EngineFixture.h"
 
+#include "texts/Texts.h"
+
+#include <QSignalSpy>
+
 using namespace tavlin;
 using namespace tavlin::testing;
 
@@ -154,6 +158,57 @@ TEST_F(ClosedLid, ApprovalPendingOpensTheSettingsOnlyForTheUsersApply)
     EXPECT_EQ(service.approvalsOpened, 1);
 }
 
+// Enabling the service (from the settings, or the user's apply) sets a problem only for a
+// session that waits for its closed-lid work, and an enabled service is used by that session.
+TEST_F(ClosedLid, EnablingTheServiceActsOnlyForAWaitingClosedLidSession)
+{
+    using S = ServiceControl::State;
+    struct Case {
+        const char* name;
+        bool session;
+        bool closedLid; // the setting
+        S after;
+        std::optional<Problem> problem;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"no session, approval pending", false, false, S::requiresApproval, std::nullopt, false},
+        {"no session, the setting on, approval pending", false, true, S::requiresApproval, std::nullopt, false},
+        {"a session without closed-lid work, approval pending", true, false, S::requiresApproval, std::nullopt, false},
+        {"a waiting closed-lid session, approval pending", true, true, S::requiresApproval, Problem::needsApproval(), false},
+        {"no session, the setting on, enabled", false, true, S::enabled, std::nullopt, false},
+        {"a session without closed-lid work, enabled", true, false, S::enabled, std::nullopt, false},
+        {"a waiting closed-lid session, enabled", true, true, S::enabled, std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service = FakeService();
+        preferences.setClosedLid(c.closedLid);
+        SessionController& e = engine();
+        if (c.session) {
+            service.current = S::unavailable; // the start's apply cannot use it yet
+            e.start();
+            settle();
+            ASSERT_TRUE(e.isActive());
+        }
+        service.current = S::notRegistered;
+        service.stateAfterEnable = c.after;
+        {
+            auto enable = e.enableService();
+            clock.advance(1.5);
+        }
+        EXPECT_EQ(service.enables, 1);
+        EXPECT_EQ(e.problem(), c.problem);
+        EXPECT_EQ(e.isActive() && e.session()->lidApplied, c.applied);
+        EXPECT_EQ(power->requests, c.applied ? std::vector<bool>{true} : std::vector<bool>{}) << "the daemon asked only to apply";
+        if (e.isActive())
+            e.toggle();
+        clock.advance(30);
+        controller.reset();
+        settle();
+    }
+}
+
 TEST_F(ClosedLid, NotRegisteredRegistersOnTheUsersWordOnly)
 {
     service.current = ServiceControl::State::notRegistered;
@@ -293,6 +348,88 @@ TEST_F(ClosedLid, IdleTicksReadTheRegistrationEveryFifthTick)
     EXPECT_EQ(e.ticks(), 10);
 }
 
+// A session that waits for its closed-lid work reads the registration on every tick, so
+// that a service enabled meanwhile (by the administrator, or from the settings) is used.
+TEST_F(ClosedLid, AWaitingSessionReadsTheRegistrationOnEveryTick)
+{
+    preferences.setClosedLid(true);
+    service.current = ServiceControl::State::unavailable;
+    SessionController& e = engine();
+    e.start();
+    settle();
+    ASSERT_EQ(e.problem(), Problem::serviceUnavailable());
+    const int before = service.refreshes;
+    clock.advance(6.1);
+    EXPECT_EQ(service.refreshes - before, 3) << "one read a tick";
+    service.nextRead = ServiceControl::State::enabled;
+    clock.advance(2.1);
+    ASSERT_TRUE(e.isActive());
+    EXPECT_TRUE(e.session()->lidApplied) << "the tick's own apply used the new registration";
+    EXPECT_EQ(e.problem(), std::nullopt);
+    const int applied = service.refreshes;
+    clock.advance(6.1);
+    EXPECT_EQ(service.refreshes, applied) << "nothing more to wait for";
+}
+
+// Switching the setting off gives sleep back; when that fails, what the client holds stays
+// the session's: nothing is asked for again, and the stop gives it back.
+TEST_F(ClosedLid, AFailedReleaseKeepsWhatTheClientHolds)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    ASSERT_TRUE(e.session()->lidApplied);
+    power->answers = {false, false};
+    preferences.setClosedLid(false);
+    clock.advance(1);
+    EXPECT_EQ(e.problem(), Problem::restoreFailed());
+    ASSERT_TRUE(e.isActive());
+    EXPECT_TRUE(power->holding());
+    EXPECT_TRUE(e.session()->lidApplied) << "sleep is still off for this session";
+    EXPECT_TRUE(e.lidInUse());
+
+    preferences.setClosedLid(true);
+    clock.advance(2.1);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false, false})) << "held already: nothing asked again";
+    e.toggle();
+    clock.advance(1);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false, false, false}));
+    EXPECT_FALSE(power->holding());
+    EXPECT_EQ(e.problem(), std::nullopt);
+}
+
+// One give-back at a time, however often the setting changes while it runs; and a give-back
+// also where the client's connection has gone before the engine heard of it.
+TEST_F(ClosedLid, ReleasesOneAtATimeAndAlsoWithoutAConnection)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    power->manual = true;
+    preferences.setClosedLid(false);
+    settle();
+    ASSERT_TRUE(e.releasingLid());
+    preferences.setClosedLid(true);
+    settle();
+    preferences.setClosedLid(false);
+    settle();
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false}));
+    power->answer(true);
+    settle();
+    EXPECT_FALSE(e.session()->lidApplied);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false})) << "the setting ended off";
+
+    power->manual = false;
+    preferences.setClosedLid(true);
+    clock.advance(1.2);
+    ASSERT_TRUE(e.session()->lidApplied);
+    power->isHolding = false; // the connection broke; its news has not come yet
+    preferences.setClosedLid(false);
+    clock.advance(1);
+    EXPECT_EQ(power->requests, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(e.session()->lidApplied);
+}
+
 TEST_F(ClosedLid, LidInUseWhileTheClientStillHolds)
 {
     SessionController& e = engine();
@@ -393,6 +530,80 @@ TEST_F(ClosedLid, ARefusalArrivingAfterTheSessionEndedSetsNoProblem)
     settle();
     EXPECT_EQ(e.problem(), std::nullopt);
     EXPECT_FALSE(e.applyingLid());
+}
+
+// The report is always published; it is posted as a notification exactly while its own
+// setting is on, whatever the setting of the other notifications, and a change of the
+// setting counts from the next report on.
+TEST_F(ClosedLid, TheLidNotificationFollowsItsSetting)
+{
+    const struct {
+        bool lidReport;
+        bool autoStop;
+    } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "lid report " << c.lidReport << ", automatic stop " << c.autoStop);
+        notifier.posts.clear();
+        preferences.setNotifyLidReport(c.lidReport);
+        preferences.setNotifyAutoStop(c.autoStop);
+        SessionController& e = engine();
+        e.start();
+        clock.advance(0.1);
+        const auto closedFor = [&](double seconds) {
+            setReading({.battery = 80, .lidClosed = true});
+            clock.advance(seconds);
+            setReading({.battery = 80, .lidClosed = false});
+            clock.advance(2.0);
+        };
+        closedFor(6.0);
+        ASSERT_EQ(e.lidReport(), LidReport::worked(4));
+        const std::vector<std::pair<QString, QString>> post{{QString::fromUtf8("Кришку відкрито"), Texts::lidReport(LidReport::worked(4))}};
+        EXPECT_EQ(notifier.posts, c.lidReport ? post : decltype(post){});
+
+        preferences.setNotifyLidReport(!c.lidReport);
+        settle();
+        notifier.posts.clear();
+        closedFor(6.0);
+        EXPECT_EQ(notifier.posts.size(), c.lidReport ? 0u : 1u) << "the setting as it is at the report";
+        e.toggle();
+        clock.advance(30);
+        controller.reset();
+        settle();
+    }
+}
+
+// Every session measures its own closed-lid work: the report and the interval of the one
+// before go at its start.
+TEST_F(ClosedLid, ANewSessionStartsAFreshLidReport)
+{
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    setReading({.battery = 80, .lidClosed = true});
+    clock.advance(4.0);
+    setReading({.battery = 80, .lidClosed = false});
+    clock.advance(2.0);
+    ASSERT_EQ(e.lidReport(), LidReport::worked(2));
+    setReading({.battery = 80, .lidClosed = true});
+    clock.advance(6.0);
+    e.toggle(); // ends with the lid closed: that interval is never reported
+    clock.advance(1);
+    EXPECT_EQ(e.lidReport(), LidReport::worked(2)) << "the last report stays after the stop";
+
+    QSignalSpy reports(&e, &SessionController::lidReportChanged);
+    e.start();
+    EXPECT_EQ(e.lidReport(), std::nullopt);
+    EXPECT_EQ(reports.count(), 1);
+    clock.advance(0.1);
+    ASSERT_TRUE(e.session()->lidApplied);
+    setReading({.battery = 80, .lidClosed = false});
+    clock.advance(4.0);
+    EXPECT_EQ(e.lidReport(), std::nullopt) << "the interval of the last session is not this one's";
+    setReading({.battery = 80, .lidClosed = true});
+    clock.advance(2.0);
+    setReading({.battery = 80, .lidClosed = false});
+    clock.advance(2.0);
+    EXPECT_EQ(e.lidReport(), LidReport::tooShort());
 }
 
 TEST_F(ClosedLid, SleepInTheGapAfterABrokenConnectionIsNotWork)

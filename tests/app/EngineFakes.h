@@ -218,7 +218,14 @@ public:
     State stateAfterEnable = State::enabled;
     int enables = 0;
 
-    void refresh() override { ++refreshes; }
+    std::optional<State> nextRead; // what the next read of the registration finds
+
+    void refresh() override
+    {
+        ++refreshes;
+        if (nextRead)
+            current = *std::exchange(nextRead, std::nullopt);
+    }
     State state() const override { return current; }
     bool legacyInstalled() const override { return legacy; }
     // With `manualEnable`, the administrator's prompt stays open until `answerPrompt()`.
@@ -255,10 +262,24 @@ class FakeAdmin final : public AdminRunner {
 public:
     std::optional<ServiceFailure> result;
     std::vector<AdminAction> actions;
+    bool manual = false; // the password prompt stays open until `answer()`
+    std::deque<std::shared_ptr<Once<bool>>> pending;
     QCoro::Task<std::optional<ServiceFailure>> run(AdminAction action) override
     {
         actions.push_back(action);
+        if (manual) {
+            auto once = std::make_shared<Once<bool>>();
+            pending.push_back(once);
+            Once<bool>::Awaiter answer{once};
+            co_await answer;
+        }
         co_return std::optional<ServiceFailure>(result);
+    }
+    void answer()
+    {
+        auto once = pending.front();
+        pending.pop_front();
+        once->finish(true);
     }
 };
 

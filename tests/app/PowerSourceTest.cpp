@@ -118,6 +118,26 @@ TEST(PowerSource, WhichBatteryAndItsCharge)
         {"over full", [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"charge_now", "110"}, {"charge_full", "100"}}); }, 100},
         {"capacity only", [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"capacity", "42"}}); }, 42},
         {"full of zero skipped", [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}}); }, std::nullopt},
+        // Firmware that reads a full of 0 still gives the driver's percentage, or its charges.
+        {"energy full of zero, capacity present",
+         [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}, {"capacity", "12"}}); },
+         12},
+        {"energy full of zero, charges present",
+         [](auto& r) {
+             r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "0"}, {"energy_full", "0"}, {"charge_now", "1"},
+                               {"charge_full", "4"}, {"capacity", "90"}});
+         },
+         25},
+        {"charge full of zero, capacity present",
+         [](auto& r) { r.supply("BAT0", {{"type", "Battery"}, {"charge_now", "5"}, {"charge_full", "0"}, {"capacity", "8"}}); },
+         8},
+        {"energy full of zero beside a sound battery",
+         [](auto& r) {
+             r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}, {"capacity", "10"},
+                               {"energy_full_design", "40000000"}});
+             r.supply("BAT1", {{"type", "Battery"}, {"energy_now", "30000000"}, {"energy_full", "40000000"}});
+         },
+         43},
         {"zero full, then a second battery",
          [](auto& r) {
              r.supply("BAT0", {{"type", "Battery"}, {"energy_now", "5"}, {"energy_full", "0"}});

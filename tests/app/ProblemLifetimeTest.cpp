@@ -35,6 +35,7 @@ enum class Action {
     stopFailing,   // a stop whose give-back fails twice
     // Actions that set a problem from a clean state:
     enableService, enableServiceLegacy, interruptedNotRegistered, tickApprovalPending, enableNeedsApproval,
+    tickFindsApprovalPending, // ticks of a waiting closed-lid session find the approval pending
     applyUnavailable, applyNoLongerWantedGiveBackFails, adminFails, adminCancelled, startOverheat,
 };
 
@@ -234,6 +235,14 @@ protected:
             clock.advance(17);
             EXPECT_EQ(service.approvalsOpened, 0);
             break;
+        case Action::tickFindsApprovalPending:
+            ASSERT_TRUE(e.isActive());
+            ASSERT_TRUE(preferences.closedLid());
+            ASSERT_FALSE(e.session()->lidApplied);
+            service.current = S::requiresApproval;
+            clock.advance(17); // past the pause after a refused apply
+            EXPECT_EQ(service.approvalsOpened, 0);
+            break;
         case Action::enableNeedsApproval:
             preferences.setClosedLid(true);
             service.current = S::notRegistered;
@@ -318,6 +327,13 @@ const Row rows[] = {
     {"registrationFailed_apply", Standing::registrationFailed, Action::apply, std::nullopt},
     {"registrationFailed_restore", Standing::registrationFailed, Action::restore, std::nullopt},
     {"registrationFailed_stopKeepsIt", Standing::registrationFailed, Action::stop, Problem::registrationFailed("no")},
+    // A tick that finds the approval pending shows it only where no other problem stands.
+    {"registrationFailed_tickFindingApprovalPendingKeepsIt", Standing::registrationFailed, Action::tickFindsApprovalPending,
+     Problem::registrationFailed("no")},
+    {"serviceUnavailable_tickFindingApprovalPendingKeepsIt", Standing::serviceUnavailable, Action::tickFindsApprovalPending,
+     Problem::serviceUnavailable()},
+    {"legacyService_tickFindingApprovalPendingKeepsIt", Standing::legacyService, Action::tickFindsApprovalPending,
+     Problem::legacyService()},
     // cannotStart: start, reapply, restore.
     {"cannotStart_start", Standing::cannotStart, Action::start, std::nullopt},
     {"cannotStart_reapply", Standing::cannotStart, Action::reapply, std::nullopt},
@@ -377,6 +393,147 @@ TEST_F(DerivedStatus, SleepDisabledElsewhereIsFalseWhileARestoreHoldsBusy)
     power->answer(true);
     settle();
     EXPECT_FALSE(e.sleepDisabledElsewhere());
+}
+
+// Without a session the icon asks for the user only when sleep cannot come back: a failed
+// restore (whatever the switch reads now), or sleep switched off by someone else while nothing
+// of ours is at work on it.
+TEST_F(DerivedStatus, TheIconWithoutASession)
+{
+    struct Case {
+        const char* name;
+        std::function<void(SessionController&)> make;
+        IconState expected;
+    };
+    const auto failedRestore = [this](SessionController& e) {
+        preferences.setClosedLid(true);
+        e.start();
+        clock.advance(0.1);
+        power->answers = {false, false};
+        e.toggle();
+        clock.advance(1);
+        ASSERT_EQ(e.problem(), Problem::restoreFailed());
+    };
+    const Case cases[] = {
+        {"nothing", [](SessionController&) {}, IconState::off},
+        {"sleep off elsewhere", [this](SessionController&) { flag = true; clock.advance(2.1); }, IconState::attention},
+        {"sleep unreadable", [this](SessionController&) { flag = std::nullopt; clock.advance(2.1); }, IconState::off},
+        {"a failed restore, sleep still off", failedRestore, IconState::attention},
+        {"a failed restore, sleep reading on again",
+         [&](SessionController& e) {
+             failedRestore(e);
+             flag = false;
+             clock.advance(2.1);
+         },
+         IconState::attention},
+        {"a failed restore, sleep unreadable",
+         [&](SessionController& e) {
+             failedRestore(e);
+             flag = std::nullopt;
+             clock.advance(2.1);
+         },
+         IconState::attention},
+        {"a refused start",
+         [this](SessionController& e) {
+             system->refuse = true;
+             e.start();
+             ASSERT_EQ(e.problem(), Problem::assertionFailed());
+         },
+         IconState::off},
+        {"too hot to start",
+         [this](SessionController& e) {
+             setReading({.battery = 80, .thermal = ThermalLevel::critical});
+             e.start();
+             ASSERT_TRUE(e.problem());
+         },
+         IconState::off},
+        {"sleep off elsewhere, the password prompt open",
+         [this](SessionController& e) {
+             flag = true;
+             clock.advance(2.1);
+             ASSERT_TRUE(e.sleepDisabledElsewhere());
+             service.current = S::notRegistered;
+             admin.manual = true;
+             detach(e.restoreNormalSleep());
+             settle();
+             ASSERT_TRUE(e.busy());
+             ASSERT_FALSE(e.releasingLid());
+         },
+         IconState::off},
+        {"sleep off elsewhere, the daemon giving it back",
+         [this](SessionController& e) {
+             flag = true;
+             clock.advance(2.1);
+             ASSERT_TRUE(e.sleepDisabledElsewhere());
+             power->manual = true;
+             detach(e.restoreNormalSleep());
+             settle();
+             ASSERT_TRUE(e.releasingLid());
+         },
+         IconState::off},
+        {"sleep off by an apply that came after its session, being given back",
+         [this](SessionController& e) {
+             preferences.setClosedLid(true);
+             power->manual = true;
+             e.start();
+             settle();
+             e.toggle();
+             settle();
+             power->answer(true);
+             clock.advance(2.1);
+             ASSERT_EQ(power->requests, (std::vector<bool>{true, false}));
+             ASSERT_TRUE(e.releasingLid());
+             ASSERT_FALSE(e.busy());
+             ASSERT_EQ(e.sleepDisabled(), true);
+         },
+         IconState::off},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flag = false;
+        service.current = S::enabled;
+        preferences.setClosedLid(false);
+        SessionController& e = engine();
+        c.make(e);
+        ASSERT_FALSE(e.isActive());
+        EXPECT_EQ(e.iconState(), c.expected);
+        EXPECT_EQ(e.iconStateValue(), static_cast<int>(c.expected));
+        while (!admin.pending.empty())
+            admin.answer();
+        while (!power->pending.empty())
+            power->answer(true);
+        power->manual = false;
+        admin.manual = false;
+        system->refuse = false;
+        setReading({.battery = 80});
+        clock.advance(30);
+        controller.reset();
+        settle();
+    }
+}
+
+// While our own give-back runs, a switch that reads off is not someone else's: here sleep was
+// switched on under the session, then off again before our give-back had its answer.
+TEST_F(DerivedStatus, SleepOffIsNotElsewhereWhileOurGiveBackRuns)
+{
+    preferences.setClosedLid(true);
+    SessionController& e = engine();
+    e.start();
+    clock.advance(0.1);
+    ASSERT_TRUE(e.session()->lidApplied);
+    power->manual = true;
+    flag = false;
+    clock.advance(6);
+    ASSERT_EQ(e.problem(), Problem::sleepRestoredElsewhere());
+    ASSERT_TRUE(e.releasingLid());
+    ASSERT_FALSE(e.busy() || e.applyingLid() || e.session()->lidApplied);
+    flag = true;
+    clock.advance(2.1);
+    ASSERT_EQ(e.sleepDisabled(), true);
+    EXPECT_FALSE(e.sleepDisabledElsewhere());
+    power->manual = false;
+    power->answer(true);
+    settle();
 }
 
 TEST_F(DerivedStatus, LidPendingAndRemaining)
@@ -471,6 +628,53 @@ TEST_F(DerivedStatus, StopGivesSleepBackExactlyWhenSomethingOfOursMayHoldIt)
              ASSERT_FALSE(e.session()->lidApplied);
              ASSERT_TRUE(e.disabledSleep());
              ASSERT_EQ(flag, true);
+         },
+         true},
+        {"the connection broke while the apply waited, and the switch showed off only then",
+         [this](SessionController& e) {
+             preferences.setClosedLid(true);
+             power->onSwitched = nullptr; // slow to show
+             e.start();
+             clock.advance(0.2);
+             ASSERT_TRUE(e.applyingLid());
+             power->isHolding = false;
+             power->interrupted();
+             e.powerSourcesChanged(); // a look at the switch during the wait: still on
+             settle();
+             flag = true; // the daemon's masks show, kept through its grace
+             clock.advance(1.2);
+             ASSERT_FALSE(e.applyingLid());
+             ASSERT_FALSE(e.session()->lidApplied);
+         },
+         true},
+        {"the switch read on while the client held, then the connection broke",
+         [this](SessionController& e) {
+             preferences.setClosedLid(true);
+             power->onSwitched = nullptr;
+             e.start();
+             clock.advance(1.2);
+             ASSERT_TRUE(e.session()->lidApplied);
+             clock.advance(1.0); // a tick that reads the switch on while the client holds
+             power->isHolding = false;
+             power->answers = {false};
+             power->interrupted();
+             clock.advance(0.5);
+             ASSERT_EQ(e.problem(), Problem::serviceUnavailable());
+             flag = true;
+         },
+         true},
+        {"the switch unreadable for a while after a broken connection",
+         [this](SessionController& e) {
+             preferences.setClosedLid(true);
+             e.start();
+             clock.advance(0.1);
+             power->isHolding = false;
+             power->answers = {false};
+             power->interrupted();
+             clock.advance(0.5);
+             flag = std::nullopt;
+             clock.advance(2.1);
+             flag = true;
          },
          true},
         {"no closed-lid work", [](SessionController& e) { e.start(); }, false},

@@ -3,6 +3,7 @@
 
 #include "../daemon/FixtureRoot.h"
 
+#include "admin/AdminVerbs.h"
 #include "registration/AdminScript.h"
 #include "power/PowerSourceMonitor.h"
 #include "registration/ServiceManager.h"
@@ -196,41 +197,105 @@ TEST(ServiceManager, RefreshAssignsOnlyRealChangesAndFindsLegacyFiles)
     EXPECT_EQ(legacy.count(), 1);
 }
 
-TEST(ServiceManager, WhatCountsAsTheOldService)
+// The application and the root helper judge the old path by the same rule: what the
+// application reports as the 1.x service, the helper's removal takes away (and nothing else),
+// after which the application reports nothing.
+TEST(ServiceManager, WhatCountsAsTheOldServiceAndWhatItsRemovalTakes)
 {
     struct Case {
         const char* name;
-        std::function<void(const QString& unit)> make;
+        const char* prefix;
+        std::function<void(const FixtureRoot&)> make;
         bool legacy;
     };
-    const auto unitFile = [](const QString& file, const QByteArray& execStart) {
-        QFile out(file);
-        out.open(QIODevice::WriteOnly);
-        out.write("[Service]\nType=simple\nExecStart=" + execStart + "\n");
+    const std::string unit = "etc/systemd/system/app.tavlin.power.service";
+    const auto unitFile = [&](const std::string& execStart) {
+        return [=](const FixtureRoot& r) { r.write(unit, "[Service]\nType=simple\nExecStart=" + execStart + "\n"); };
     };
+    const auto link = [&](const std::string& target) { return [=](const FixtureRoot& r) { r.link(unit, target); }; };
     const Case cases[] = {
-        {"the old daemon's unit", [&](const QString& u) { unitFile(u, "/usr/local/libexec/app.tavlin.power"); }, true},
-        {"a copy of our unit, edited by the administrator",
-         [&](const QString& u) { unitFile(u, "-/usr/libexec/tavlin/TavlinPower --flag"); }, false},
-        {"the link an earlier copy of ours made",
-         [](const QString& u) { QFile::link("/usr/share/tavlin/systemd/app.tavlin.power.service", u); }, false},
-        {"a link to our installed units", [](const QString& u) { QFile::link("/usr/lib/systemd/system/app.tavlin.power.service", u); }, false},
-        {"a relative link to our installed units",
-         [](const QString& u) {
-             EXPECT_EQ(::symlink("../../../usr/lib/systemd/system/app.tavlin.power.service", QFile::encodeName(u).constData()), 0);
+        {"the old daemon's unit", "/usr", unitFile("/usr/local/libexec/app.tavlin.power"), true},
+        {"a copy of our unit, edited by the administrator", "/usr", unitFile("-/usr/libexec/tavlin/TavlinPower --flag"), false},
+        {"a copy of our unit with its program in double quotes", "/usr", unitFile("\"/usr/libexec/tavlin/TavlinPower\""), false},
+        {"a copy of our unit with its prefix inside single quotes", "/usr", unitFile("'-/usr/libexec/tavlin/TavlinPower' -v"), false},
+        {"a copy of our unit written with blanks around '='", "/usr",
+         [&](const FixtureRoot& r) { r.write(unit, "[Service]\nExecStart = /usr/libexec/tavlin/TavlinPower\n"); }, false},
+        {"our program named only outside [Service]", "/usr",
+         [&](const FixtureRoot& r) {
+             r.write(unit, "[Unit]\nExecStart=/usr/libexec/tavlin/TavlinPower\n[Service]\nExecStart=/usr/local/libexec/app.tavlin.power\n");
          },
-         false},
-        {"a link elsewhere", [](const QString& u) { QFile::link("/opt/old/app.tavlin.power.service", u); }, true},
-        {"a mask", [](const QString& u) { QFile::link("/dev/null", u); }, false},
+         true},
+        {"our program cleared by an empty ExecStart", "/usr",
+         [&](const FixtureRoot& r) {
+             r.write(unit, "[Service]\nExecStart=/usr/libexec/tavlin/TavlinPower\nExecStart=\nExecStart=/usr/local/libexec/app.tavlin.power\n");
+         },
+         true},
+        {"a copy of our unit that only root may read", "/usr",
+         [&](const FixtureRoot& r) {
+             unitFile("/usr/libexec/tavlin/TavlinPower")(r);
+             std::filesystem::permissions(r / unit, std::filesystem::perms(0600));
+         },
+         true},
+        {"the /usr/local copy's own unit, quoted", "/usr/local", unitFile("\"/usr/local/libexec/tavlin/TavlinPower\""), false},
+        {"the /usr copy's unit, seen from the /usr/local copy", "/usr/local", unitFile("/usr/libexec/tavlin/TavlinPower"), true},
+        {"the link an earlier copy of ours made", "/usr", link("/usr/share/tavlin/systemd/app.tavlin.power.service"), false},
+        {"a link to our installed units", "/usr", link("/usr/lib/systemd/system/app.tavlin.power.service"), false},
+        {"a relative link to our installed units", "/usr", link("../../../usr/lib/systemd/system/app.tavlin.power.service"), false},
+        {"a link through /lib to our installed units", "/usr", link("/lib/systemd/system/app.tavlin.power.service"), false},
+        {"a link elsewhere", "/usr", link("/opt/old/app.tavlin.power.service"), true},
+        {"a link elsewhere to a unit of ours", "/usr", link("/opt/mine/app.tavlin.power.service"), false},
+        {"a link into our units that leads nowhere", "/usr", link("/usr/lib/systemd/system/gone.service"), true},
+        {"a link into /lib that leads nowhere, for a /usr/local copy", "/usr/local",
+         link("/lib/systemd/system/app.tavlin.power.service"), true},
+        {"a mask", "/usr", link("/dev/null"), false},
+        {"only the old program", "/usr",
+         [](const FixtureRoot& r) { r.write("usr/local/libexec/app.tavlin.power", "old daemon\n"); }, true},
+        {"only a dangling link where the old program was", "/usr",
+         [](const FixtureRoot& r) { r.link("usr/local/libexec/app.tavlin.power", "/nowhere"); }, true},
     };
     for (const Case& c : cases) {
+        FixtureRoot root;
+        // This copy's units where systemd finds them; /lib is /usr/lib, as on Debian.
+        for (const std::string prefix : {"usr", "usr/local"})
+            root.write(prefix + "/lib/systemd/system/app.tavlin.power.service",
+                       "[Service]\nExecStart=/" + prefix + "/libexec/tavlin/TavlinPower\n");
+        root.write("usr/share/tavlin/systemd/app.tavlin.power.service", "[Service]\nExecStart=/usr/libexec/tavlin/TavlinPower\n");
+        root.write("opt/old/app.tavlin.power.service", "[Service]\nExecStart=/opt/old/daemon\n");
+        root.write("opt/mine/app.tavlin.power.service", "[Service]\nExecStart=/usr/libexec/tavlin/TavlinPower\n");
+        root.link("lib", "usr/lib");
+        c.make(root);
+        const auto before = std::filesystem::symlink_status(root / unit);
+
         Tools tools;
         AdminScript admin(tools.pkexec, helper);
-        QDir().mkpath(tools.root + "/etc/systemd/system");
-        const QString unit = tools.root + "/etc/systemd/system/app.tavlin.power.service";
-        c.make(unit);
-        Manager manager(tools.environment(), admin);
+        auto env = tools.environment();
+        env.prefix = c.prefix;
+        env.root = QString::fromStdString(root.str());
+        Manager manager(env, admin);
         EXPECT_EQ(manager->legacyInstalled(), c.legacy) << c.name;
+
+        admin::HelperEnvironment helperEnv;
+        helperEnv.installation = {c.prefix, "app.tavlin.power"};
+        helperEnv.root = root.str();
+        helperEnv.systemctl = tools.dir.script("systemctl", "printf '%s\\n' \"$*\" >> '" + tools.dir.path("systemctl.log") + "'").toStdString();
+        EXPECT_EQ(admin::runVerb("remove-legacy-service", helperEnv), admin::HelperStatus::done) << c.name;
+        const QString calls = QString::fromUtf8(tools.dir.read("systemctl.log"));
+        await(manager->reload());
+        EXPECT_FALSE(manager->legacyInstalled()) << c.name << ": the problem is gone after the removal";
+        if (c.legacy) {
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / "usr/local/libexec/app.tavlin.power")))
+                << c.name;
+            if (std::filesystem::exists(before)) {
+                EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(root / unit))) << c.name;
+                EXPECT_EQ(calls, "disable --now app.tavlin.power.service\ndaemon-reload\n") << c.name;
+            }
+        } else {
+            EXPECT_EQ(std::filesystem::symlink_status(root / unit).type(), before.type()) << c.name << ": left alone";
+            EXPECT_EQ(calls, "") << c.name;
+        }
+        for (const std::string prefix : {"usr", "usr/local"})
+            EXPECT_TRUE(std::filesystem::exists(root / (prefix + "/lib/systemd/system/app.tavlin.power.service")))
+                << c.name << ": our units stay";
     }
 }
 
@@ -281,7 +346,10 @@ TEST(AdminScript, Outcomes)
     };
     const Case cases[] = {
         {"success", "0", "", std::nullopt},
-        {"dismissed prompt", "126", "", ServiceFailure::cancelled()},
+        {"dismissed prompt", "126", "Error executing command as another user: Request dismissed\n", ServiceFailure::cancelled()},
+        {"126 from anything but pkexec's prompt", "126", "tavlin-admin: something\n", ServiceFailure::failed("tavlin-admin: something")},
+        {"pkexec refuses", "127", "Error executing command as another user: Not authorized\n\nThis incident has been reported.\n",
+         ServiceFailure::failed("Error executing command as another user: Not authorized\n\nThis incident has been reported.")},
         {"failure with text", "1", "  permission denied\n\n", ServiceFailure::failed("permission denied")},
         {"silent failure", "127", " \n \n", ServiceFailure::failed(QString::fromUtf8("Система не дозволила цю дію."))},
     };
@@ -317,6 +385,7 @@ TEST(ServiceManager, DisableUnregistersWithAdministratorRights)
     EXPECT_EQ(args, (QStringList{helper, "disable-service"}));
 
     tools.dir.write("status", "126");
+    tools.dir.write("stderr", "Error executing command as another user: Request dismissed\n");
     EXPECT_EQ(await(manager->removeLegacy()), ServiceFailure::cancelled());
     EXPECT_EQ(QString::fromUtf8(tools.dir.read("pkexec.args")).split('\n', Qt::SkipEmptyParts),
               (QStringList{helper, "remove-legacy-service"}));

@@ -189,6 +189,52 @@ TEST_F(SessionLifecycle, ThresholdSettingActsOnTheNextTick)
     EXPECT_EQ(notifier.posts.back().second, QString::fromUtf8("Заряд знизився до 40%."));
 }
 
+// The three thresholds make one stream that ticks at once on every write, also of the value
+// a setting already has (the rules may have changed around it), so that a new threshold acts
+// without waiting for the timer.
+TEST_F(SessionLifecycle, EveryThresholdWriteTicksAtOnceAlsoARepeat)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Preferences&)> write;
+    };
+    const Case cases[] = {
+        {"the stop threshold, the same", [](Preferences& p) { p.setStopBelow(p.stopBelow()); }},
+        {"the stop threshold, another", [](Preferences& p) { p.setStopBelow(5); }},
+        {"the display threshold, the same", [](Preferences& p) { p.setDisplayBelow(p.displayBelow()); }},
+        {"the display threshold, another", [](Preferences& p) { p.setDisplayBelow(20); }},
+        {"the overheat stop, the same", [](Preferences& p) { p.setStopOnOverheat(p.stopOnOverheat()); }},
+        {"the overheat stop, switched", [](Preferences& p) { p.setStopOnOverheat(!p.stopOnOverheat()); }},
+    };
+    SessionController& e = engine();
+    e.start();
+    for (const Case& c : cases) {
+        for (int round = 0; round < 2; ++round) {
+            const int before = e.ticks();
+            c.write(preferences);
+            settle();
+            EXPECT_EQ(e.ticks(), before + 1) << c.name << ", write " << round + 1;
+        }
+    }
+
+    // Each acts on that tick.
+    setReading({.battery = 30, .onBattery = true});
+    preferences.setKeepDisplayOn(true);
+    settle();
+    ASSERT_TRUE(e.displayHeld());
+    preferences.setDisplayBelow(40);
+    settle();
+    EXPECT_FALSE(e.displayHeld()) << "the display threshold";
+    setReading({.battery = 30, .onBattery = true, .thermal = ThermalLevel::critical});
+    preferences.setStopOnOverheat(false);
+    settle();
+    ASSERT_TRUE(e.isActive());
+    preferences.setStopOnOverheat(true);
+    settle();
+    EXPECT_FALSE(e.isActive()) << "the overheat stop";
+    EXPECT_EQ(e.lastStop()->reason, StopReason::overheat);
+}
+
 TEST_F(SessionLifecycle, LengthChangeCountsFromTheChange)
 {
     SessionController& e = engine();

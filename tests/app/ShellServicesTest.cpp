@@ -335,8 +335,20 @@ TEST(UpdateFeed, Verification)
     EXPECT_FALSE(UpdateFeed::verify(good, "not base64!")) << "a key that is no key";
     EXPECT_FALSE(UpdateFeed::verify(signer.sign("version: 2.x\npage: https://a.example/\n"), signer.publicKey()))
         << "signed, but does not parse";
-    EXPECT_FALSE(UpdateFeed::verify(signer.sign("version: 3.0\npage: file:///etc/passwd\n"), signer.publicKey()))
-        << "only web pages are opened";
+    // Only a page over HTTPS is opened, even from a feed that is signed.
+    const struct {
+        const char* page;
+        bool opened;
+    } pages[] = {
+        {"https://tavlin.example/r", true},      {"HTTPS://tavlin.example/r", true},
+        {"http://tavlin.example/r", false},      {"http://127.0.0.1/r", false},
+        {"file:///etc/passwd", false},           {"https:///no-host", false},
+        {"ftp://tavlin.example/r", false},       {"javascript:alert(1)", false},
+    };
+    for (const auto& c : pages) {
+        const auto opened = UpdateFeed::verify(signer.sign(QByteArray("version: 3.0\npage: ") + c.page + "\n"), signer.publicKey());
+        EXPECT_EQ(opened.has_value(), c.opened) << c.page;
+    }
 }
 
 TEST(UpdateFeed, VersionsAndAddress)

@@ -47,6 +47,12 @@ TEST(Texts, MeasuredInBothLanguages)
     };
     const Case cases[] = {
         {0, "1 с", "1 sec"}, {59, "59 с", "59 sec"}, {3725, "1 год і 2 хв", "1 hr, 2 min"}, {-4, "1 с", "1 sec"},
+        {2, "2 с", "2 sec"}, {60, "1 хв", "1 min"}, {61, "1 хв і 1 с", "1 min, 1 sec"},
+        {3599, "59 хв і 59 с", "59 min, 59 sec"},
+        // From an hour on, two units: the seconds round into the minutes, halves up.
+        {3600, "1 год", "1 hr"}, {3629, "1 год", "1 hr"}, {3630, "1 год і 1 хв", "1 hr, 1 min"},
+        {3689, "1 год і 1 хв", "1 hr, 1 min"}, {3690, "1 год і 2 хв", "1 hr, 2 min"},
+        {7169, "1 год і 59 хв", "1 hr, 59 min"}, {7170, "2 год", "2 hr"}, {90061, "25 год і 1 хв", "25 hr, 1 min"},
     };
     for (const Case& c : cases) {
         Translations::install("uk");

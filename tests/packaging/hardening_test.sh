@@ -26,6 +26,9 @@ hardening-check --nocfprotection "$tree/usr/libexec/tavlin/TavlinPower" | sed "s
 hardening-check --nocfprotection --nofortify "$tree/usr/bin/tavlin" | sed "s|$tree/||" ||
     fail "tavlin lacks Debian's hardening"
 echo "figure: hardening-check of both programs: $((($(date +%s%N) - started) / 1000000)) ms"
+# The root helper runs as root on the user's word, like the daemon.
+hardening-check --nocfprotection "$tree/usr/libexec/tavlin/tavlin-admin" | sed "s|$tree/||" ||
+    fail "the root helper lacks Debian's hardening"
 
 cache=$build/CMakeCache.txt
 flag() { grep -E "^$1:STRING=" "$cache" | grep -qF -- "$2"; }
