@@ -86,7 +86,7 @@ QQuickWindow* MenuBarPanel::window()
             // Opened from a host's menu, the panel can lose the focus at once to the host that
             // takes back its own as the menu goes: asked for again once, not closed.
             constexpr int settlingMs = 500;
-            if (!refocused_ && opened_.isValid() && opened_.elapsed() < settlingMs) {
+            if (fromMenu_ && !refocused_ && opened_.isValid() && opened_.elapsed() < settlingMs) {
                 refocused_ = true;
                 window_->requestActivate();
                 return;
@@ -132,6 +132,7 @@ void MenuBarPanel::open(const QRect& anchor)
     place();
     opened_.start();
     refocused_ = false;
+    fromMenu_ = false;
     panel->show();
     panel->raise();
     panel->requestActivate();
@@ -148,6 +149,12 @@ void MenuBarPanel::placeBySway(int attempt)
         || attempt >= attempts)
         return;
     QTimer::singleShot(pauseMs, this, [this, attempt] { placeBySway(attempt + 1); });
+}
+
+void MenuBarPanel::openFromMenu(const QRect& anchor)
+{
+    open(anchor);
+    fromMenu_ = true;
 }
 
 // Lays the content out now, until its height stops changing, so that the panel is placed at
