@@ -193,10 +193,11 @@ int CommandClient::watch(int pid)
     }
     const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
     if (pidfd < 0) {
-        if (errno == ESRCH)
+        const int why = errno;
+        if (why == ESRCH)
             err_ << "tavlin: no process " << pid << '\n';
         else
-            err_ << "tavlin: cannot watch process " << pid << ": " << std::strerror(errno) << '\n';
+            err_ << "tavlin: cannot watch process " << pid << ": " << std::strerror(why) << '\n';
         return -1;
     }
     // A process that has ended but is not yet reaped still has its id: nothing to wait for.

@@ -35,9 +35,10 @@ constexpr std::array toolkitWithValue{
 constexpr std::array toolkitFlags{std::string_view("reverse"), std::string_view("widgetcount"),
                                   std::string_view("nograb"), std::string_view("dograb"), std::string_view("sync")};
 
-// Our own launch options (login item, language relaunch, the command line's own start).
+// Our own launch options (login item, language relaunch, the command line's own start, the
+// session bus's activation).
 constexpr std::array launchFlags{std::string_view("--no-window"), std::string_view("--launched-at-login"),
-                                 std::string_view("--language-relaunch")};
+                                 std::string_view("--language-relaunch"), std::string_view("--gapplication-service")};
 constexpr std::string_view resumeSession = "--resume-session";
 
 template<typename Names>

@@ -175,6 +175,7 @@ private:
     bool busy_ = false;
     bool starting_ = false; // a start waits for the idle-sleep assertion
     bool enablingService_ = false;
+    int enablings_ = 0; // enableService() calls under way
     bool applyingLid_ = false;
     bool releasingLid_ = false;
     std::optional<Problem> problem_;

@@ -138,6 +138,7 @@ void SessionController::reapplyLid()
 
 QCoro::Task<> SessionController::enableService()
 {
+    ++enablings_;
     assign(enablingService_, true, &SessionController::enablingServiceChanged);
     const std::weak_ptr<bool> alive = alive_;
     const std::optional<ServiceFailure> failure = co_await service_.enable();
@@ -162,8 +163,10 @@ QCoro::Task<> SessionController::enableService()
             break;
         }
     }
-    // Cleared once the outcome is published, so that whoever waits for it finds it.
-    assign(enablingService_, false, &SessionController::enablingServiceChanged);
+    // Cleared once the outcome is published, so that whoever waits for it finds it (and only
+    // once the last of several enablings under way has come back).
+    --enablings_;
+    assign(enablingService_, enablings_ > 0, &SessionController::enablingServiceChanged);
 }
 
 void SessionController::serviceInterrupted()

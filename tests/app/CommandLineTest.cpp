@@ -40,9 +40,11 @@ TEST(CommandLine, Verbs)
     const Case cases[] = {
         {{}, Verb::none, {}, {}, 0, false},
         // What starts the application: the login item, a language relaunch, the command line's
-        // own start, and the toolkit's options (a session manager's restart among them).
+        // own start, the session bus's activation, and the toolkit's options (a session
+        // manager's restart among them).
         {{"--launched-at-login"}, Verb::none, {}, {}, 0, false},
         {{"--no-window"}, Verb::none, {}, {}, 0, false},
+        {{"--gapplication-service"}, Verb::none, {}, {}, 0, false},
         {{"--language-relaunch", "--resume-session", "0"}, Verb::none, {}, {}, 0, false},
         {{"-platform", "offscreen", "-session", "1a2b", "--reverse", "-style=Fusion"}, Verb::none, {}, {}, 0, false},
         {{"--start"}, Verb::start, {}, {}, 0, false},
