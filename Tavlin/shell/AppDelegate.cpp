@@ -72,7 +72,7 @@ void AppDelegate::didFinishLaunching()
     tray_ = std::make_unique<TrayItem>(engine_, preferences_, *views_->rows(), QDBusConnection::sessionBus(),
                                        instance_.clientID());
     connect(tray_.get(), &TrayItem::activated, panel_.get(), &MenuBarPanel::toggle);
-    connect(tray_.get(), &TrayItem::panelRequested, panel_.get(), &MenuBarPanel::open);
+    connect(tray_.get(), &TrayItem::panelRequested, panel_.get(), &MenuBarPanel::openFromMenu);
     connect(tray_.get(), &TrayItem::presentChanged, views_.get(), [this](bool present) { views_->setTrayMissing(!present); });
     tray_->show();
     views_->setTrayMissing(!tray_->present());

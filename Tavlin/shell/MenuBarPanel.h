@@ -23,6 +23,8 @@ public:
 
     void toggle(const QRect& anchor);
     void open(const QRect& anchor);
+    // From a row of the tray's menu, as the host's menu goes away.
+    void openFromMenu(const QRect& anchor);
     void close();
     bool isOpen() const;
 
@@ -41,6 +43,9 @@ private:
     QQuickWindow* window_ = nullptr;
     QRect anchor_;
     QElapsedTimer closedByFocus_;
+    QElapsedTimer opened_;
+    bool refocused_ = false;
+    bool fromMenu_ = false;
 };
 
 } // namespace tavlin

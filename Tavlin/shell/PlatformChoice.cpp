@@ -12,7 +12,8 @@ QByteArray PlatformChoice::platform() const
             return {};
     }
     if (!waylandDisplay.isEmpty() && !x11Display.isEmpty())
-        return QByteArrayLiteral("xcb");
+        // Wayland still, where Xwayland turns Qt away (it is started on demand and may fail).
+        return QByteArrayLiteral("xcb;wayland");
     return {};
 }
 

@@ -123,6 +123,15 @@ QByteArray SwayPlacement::criteria(const QString& title, qint64 pid)
     return QStringLiteral("[pid=%1 title=\"^%2$\"]").arg(pid).arg(escaped).toUtf8();
 }
 
+bool SwayPlacement::addRule(const QString& title, qint64 pid)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath());
+    if (!socket.waitForConnected(answerMs))
+        return false;
+    return succeeded(ask(socket, runCommand, "for_window " + criteria(title, pid) + " floating enable, move position mouse"));
+}
+
 bool SwayPlacement::placeByPointer(const QString& title, qint64 pid, int gap)
 {
     QLocalSocket socket;

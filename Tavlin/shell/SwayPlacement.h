@@ -18,6 +18,9 @@ public:
     static QString socketPath();
     static bool available() { return !socketPath().isEmpty(); }
 
+    // A rule for sway, given once: the panel floats and is mapped at the pointer from its first
+    // frame on (not in the middle of the screen, then moved).
+    static bool addRule(const QString& title, qint64 pid);
     // Moves the panel window of this process with this title by the pointer; false when sway
     // did not have it (not mapped yet) or could not be asked.
     static bool placeByPointer(const QString& title, qint64 pid, int gap);

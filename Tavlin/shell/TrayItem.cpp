@@ -38,7 +38,10 @@ TrayItem::TrayItem(SessionController& engine, Preferences& preferences, MenuBarP
     // A change of the theme (dark, light) or of the tray's colours redraws the paw at once.
     qApp->installEventFilter(this);
     connect(&trayColors_, &XEmbedTrayColors::changed, this, &TrayItem::redraw);
-    connect(&sni_, &StatusNotifierItem::activated, this, [this](QPoint at) { emit activated(QRect(at, QSize(1, 1))); });
+    connect(&sni_, &StatusNotifierItem::activated, this, [this](QPoint at) {
+        lastClick_ = at;
+        emit activated(QRect(at, QSize(1, 1)));
+    });
     connect(&sni_, &StatusNotifierItem::contextMenuRequested, this, &TrayItem::showMenu);
     connect(&sni_, &StatusNotifierItem::presenceChanged, this, &TrayItem::choose);
     connect(&engine_, &SessionController::changed, this, &TrayItem::update);
@@ -146,13 +149,21 @@ void TrayItem::trayWindowChanged()
     choose();
 }
 
-QRect TrayItem::menuAnchor()
+// The pointer is on the menu, under the icon. Through Xwayland the pointer is known only over
+// X11 windows (not over the shell's menu): there the place of the last click on the icon, else
+// the top right corner, where GNOME's AppIndicator extension puts the icons.
+QRect TrayItem::menuAnchor() const
 {
-    const QPoint pointer = QCursor::pos();
-    QScreen* screen = QGuiApplication::screenAt(pointer);
+    const bool pointerKnown = !(QGuiApplication::platformName() == QLatin1String("xcb")
+                                && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"));
+    QScreen* screen = QGuiApplication::primaryScreen();
+    std::optional<QPoint> at = pointerKnown ? std::optional<QPoint>(QCursor::pos()) : lastClick_;
+    if (at && QGuiApplication::screenAt(*at))
+        screen = QGuiApplication::screenAt(*at);
     if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    return screen ? anchorOnBar(pointer, screen->availableGeometry()) : QRect();
+        return {};
+    const QRect area = screen->availableGeometry();
+    return anchorOnBar(at.value_or(QPoint(area.right(), area.top())), area);
 }
 
 bool TrayItem::present() const

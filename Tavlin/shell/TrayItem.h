@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 
@@ -38,7 +39,7 @@ public:
     // Where the icon is on screen, where the desktop tells (XEmbed); else empty.
     QRect geometry() const;
     // Where the panel opens from the menu's row.
-    static QRect menuAnchor();
+    QRect menuAnchor() const;
 
 signals:
     // A click: the panel opens by `anchor` (the icon's place, or the point of the click).
@@ -73,6 +74,8 @@ private:
     bool shown_ = false;
     bool present_ = false;
     bool trayWatched_ = false;
+    // Where the host last said a click on the icon was.
+    std::optional<QPoint> lastClick_;
 };
 
 } // namespace tavlin

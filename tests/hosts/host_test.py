@@ -74,18 +74,43 @@ def menu_below(session, icon, before, button):
 
 def click_opens_panel(session, icon, figures, n):
     x, y = icon[0] + icon[2] // 2, icon[1] + icon[3] // 2
+    before = session.shot("before-click-%d" % n)
     if session.click_opens_menu:
         # The host opens the item's menu on a click: its first row opens the panel.
-        menu = menu_below(session, icon, session.shot("before-click-%d" % n), button=1)
+        menu = menu_below(session, icon, before, button=1)
         session.shot("click-menu-%d" % n)
         figures["menu on a click"] = "%dx%d at %d,%d" % (menu[2], menu[3], menu[0], menu[1])
         session.click(menu[0] + menu[2] // 2, menu[1] + session.menu_row_from_top)
     else:
         session.click(x, y)
-    found = wait(lambda: panels(session), what="the panel after single click %d on the icon" % n, timeout=10)
+    wait(lambda: panels(session), what="the panel after single click %d on the icon" % n, timeout=10)
+    last = None
+
+    def settled():
+        # Where a compositor places the window itself, its place may come a moment later.
+        nonlocal last
+        found = panels(session)
+        same = found == last
+        last = found
+        return found if same else None
+    found = wait(settled, what="the panel to stay in place", timeout=10, interval=0.1)
     if len(found) != 1:
         raise Failure("%d panels open" % len(found))
     panel = found[0]
+    # Mapped is not yet seen: the compositor shows it.
+    px, py, pw, ph = panel
+    wait(lambda: session.shot("panel-%d" % n).box_of_changes(before, (px, py + ph // 3, pw, ph // 3)),
+         what="the panel on the screen", timeout=10, interval=0.3)
+    ids = session.window_ids(PANEL_TITLE)
+    wm_class = session.x("xprop", "-id", str(ids[0]), "WM_CLASS", check=False).strip() if ids else ""
+    if '"tavlin-panel"' not in wm_class:
+        raise Failure("the panel has no X11 instance name of its own: %s" % wm_class)
+    figures["panel's name"] = "%s, %s" % (PANEL_TITLE, wm_class.split("=", 1)[-1].strip())
+    if hasattr(session, "views"):
+        floating = [v for v in session.views() if v[1] == PANEL_TITLE]
+        if not floating or not floating[0][2]:
+            raise Failure("sway does not float the panel: %r" % floating)
+        figures["panel in sway"] = "floating"
     figures.setdefault("clicks that opened the panel", 0)
     figures["clicks that opened the panel"] += 1
     check_place(session, panel, icon)
@@ -192,7 +217,6 @@ def run(name):
             for n in (1, 2):
                 panel = click_opens_panel(session, icon, figures, n)
                 figures["panel"] = "%dx%d at %d,%d" % (panel[2], panel[3], panel[0], panel[1])
-                session.shot("panel-%d" % n)
                 # Each click is a click of its own, not the second half of a double click.
                 time.sleep(DOUBLE_CLICK_S)
                 click_closes_panel(session, icon, figures)

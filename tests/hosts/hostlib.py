@@ -53,7 +53,7 @@ def run_as_user(argv):
                         "--shell", "/usr/sbin/nologin", USER], check=True)
     entry = pwd.getpwnam(USER)
     env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C.UTF-8", "TAVLIN_HOSTS_AS_USER": "1"}
-    for key in ("TAVLIN_EXECUTABLE", "TAVLIN_HOSTS_SHOTS", "PYTHONDONTWRITEBYTECODE"):
+    for key in ("TAVLIN_EXECUTABLE", "TAVLIN_HOSTS_SHOTS", "PYTHONDONTWRITEBYTECODE", "ASAN_OPTIONS", "UBSAN_OPTIONS"):
         if key in os.environ:
             env[key] = os.environ[key]
     shots = env.get("TAVLIN_HOSTS_SHOTS")
@@ -158,6 +158,9 @@ class Session:
                "XDG_RUNTIME_DIR": os.path.join(self.root, "run"), "XDG_CONFIG_HOME": os.path.join(home, ".config"),
                "XDG_DATA_HOME": os.path.join(home, ".local/share"), "XDG_CACHE_HOME": os.path.join(home, ".cache"),
                "XDG_STATE_HOME": os.path.join(home, ".local/state"), "NO_AT_BRIDGE": "1"}
+        for key in ("ASAN_OPTIONS", "UBSAN_OPTIONS"):
+            if key in os.environ:
+                env[key] = os.environ[key]
         for key in ("HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"):
             os.makedirs(env[key], mode=0o700, exist_ok=True)
         self.env = env

@@ -30,7 +30,8 @@ class X11Session(Session):
         self.x("import", "-display", self.env["DISPLAY"], "-window", "root", path)
 
     def click(self, x, y, button=1):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        # Not --sync, which waits on and on when the pointer is already there.
+        self.x("xdotool", "mousemove", str(x), str(y))
         # A hand rests on the target before it presses: hosts act on what is under the pointer
         # once they have seen it come.
         time.sleep(HOVER_S)
@@ -40,7 +41,8 @@ class X11Session(Session):
         self.x("xdotool", "mousemove", str(WIDTH // 2), str(HEIGHT // 2))
 
     def hover(self, x, y):
-        self.x("xdotool", "mousemove", "--sync", str(x), str(y))
+        self.x("xdotool", "mousemove", str(x), str(y))
+        time.sleep(HOVER_S)
 
     def settle(self):
         """Waits until the bar looks the same in two screenshots in a row (animations done)."""
@@ -125,6 +127,92 @@ class GnomeX11(X11Session):
         # The tray icons sit in the right part of the top bar, left of the system menu; the
         # clock in the middle is left out, since it changes by itself.
         return (WIDTH * 2 // 3, 0, WIDTH // 3, self.bar_height)
+
+
+class GnomeWayland(GnomeX11):
+    """GNOME Shell 43 as a headless Wayland compositor (a virtual monitor, software GL), with
+    the AppIndicator extension; Tavlin runs through the shell's Xwayland. Screenshots and the
+    pointer go through the shell's and mutter's D-Bus interfaces (`gnome_input.py`)."""
+
+    name = "gnome-wayland"
+    raises_on_launch = True
+
+    def start(self):
+        self.env.update({"XDG_SESSION_TYPE": "wayland", "XDG_CURRENT_DESKTOP": "GNOME", "LIBGL_ALWAYS_SOFTWARE": "1",
+                         "GALLIUM_DRIVER": "llvmpipe"})
+        for schema, key, value in (("org.gnome.shell", "enabled-extensions", "['%s']" % self.extension),
+                                   ("org.gnome.shell", "welcome-dialog-last-shown-version", "'999'"),
+                                   ("org.gnome.desktop.notifications", "show-banners", "false")):
+            subprocess.run(["gsettings", "set", schema, key, value], env=self.env, check=True)
+        self.shell = self.spawn(["gnome-shell", "--wayland", "--headless", "--virtual-monitor",
+                                 "%dx%d" % (WIDTH, HEIGHT), "--sm-disable"], log="gnome-shell")
+        log = dict(self.logs)["gnome-shell"]
+        wait(lambda: self.shell.poll() is None and "GNOME Shell started" in open(log, errors="replace").read(),
+             what="GNOME Shell's start", timeout=60)
+        wait(lambda: self.bus_has("org.kde.StatusNotifierWatcher"), what="the extension's watcher")
+        self.env["WAYLAND_DISPLAY"] = "wayland-0"
+        self.env["DISPLAY"] = wait(self.xwayland_display, what="the shell's Xwayland display")
+        auth = wait(lambda: glob.glob(os.path.join(self.env["XDG_RUNTIME_DIR"], ".mutter-Xwaylandauth.*")),
+                    what="the shell's Xauthority file")
+        self.env["XAUTHORITY"] = auth[0]
+        self.input = subprocess.Popen(["python3", os.path.join(HERE, "gnome_input.py")], env=self.env,
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                      start_new_session=True)
+        self.processes.append(self.input)
+        if self.input.stdout.readline().strip() != "ready":
+            raise Failure("mutter's remote desktop session did not start")
+        # The shell shows that a remote session runs by an orange sign in the bar beside the
+        # tray's icons, which move once it is there.
+        def orange(image):
+            bx, by, bw, bh = self.bar_area()
+            return any(r > 180 and 110 < g < 180 and b < 80 for (r, g, b) in
+                       (image.at(x, by + bh // 2) for x in range(bx, bx + bw)))
+        try:
+            wait(lambda: orange(self.shot("settling")), timeout=5, interval=0.3)
+        except Failure:
+            pass
+        self.hover(WIDTH // 2, HEIGHT // 2)
+        # The shell opens in the overview; a click on the empty desktop in it leaves it.
+        self.click(WIDTH // 2, HEIGHT - 20)
+        self.settle()
+
+    def xwayland_display(self):
+        # mutter takes the first free display numbers: the lock files name the shell's pid.
+        for lock in sorted(glob.glob("/tmp/.X*-lock")):
+            try:
+                pid = int(open(lock).read().strip())
+            except (OSError, ValueError):
+                continue
+            if pid == self.shell.pid:
+                return ":" + os.path.basename(lock)[2:-5]
+        return None
+
+    def command(self, line):
+        self.input.stdin.write(line + "\n")
+        self.input.stdin.flush()
+        answer = self.input.stdout.readline().strip()
+        if answer != "ok":
+            raise Failure("%s: %s" % (line, answer or "no answer"))
+
+    def screenshot(self, path):
+        self.command("shot %s" % path)
+
+    def hover(self, x, y):
+        self.command("move %d %d" % (x, y))
+
+    def move_away(self):
+        self.hover(WIDTH // 2, HEIGHT // 2)
+
+    def click(self, x, y, button=1):
+        self.hover(x, y)
+        time.sleep(HOVER_S)
+        self.command("press %d" % button)
+        self.command("release %d" % button)
+
+    def key(self, name):
+        # Into the Xwayland server (XTEST): the keys of mutter's remote desktop session did not
+        # reach the panel, an X11 window outside the window manager's care.
+        X11Session.key(self, name)
 
 
 class Xfce(X11Session):
@@ -247,4 +335,4 @@ class Sway(Session):
         return found
 
 
-HOSTS = {cls.name: cls for cls in (GnomeX11, Xfce, Sway)}
+HOSTS = {cls.name: cls for cls in (GnomeX11, GnomeWayland, Xfce, Sway)}

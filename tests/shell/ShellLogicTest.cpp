@@ -58,13 +58,13 @@ TEST(PlatformChoice, XwaylandOnAWaylandSessionUnlessTheUserChose)
         QByteArray expected;
     };
     const Case cases[] = {
-        {"Wayland with Xwayland: X11, where windows place themselves", {{}, "wayland-0", ":0", {}}, "xcb"},
+        {"Wayland with Xwayland: X11, where windows place themselves", {{}, "wayland-0", ":0", {}}, "xcb;wayland"},
         {"Wayland without Xwayland: Qt's choice", {{}, "wayland-0", {}, {}}, {}},
         {"X11 alone: Qt's choice (X11)", {{}, {}, ":0", {}}, {}},
         {"the user's QT_QPA_PLATFORM", {"wayland", "wayland-0", ":0", {}}, {}},
         {"the user's -platform", {{}, "wayland-0", ":0", {"-platform", "wayland"}}, {}},
         {"the user's --platform=", {{}, "wayland-0", ":0", {"--platform=wayland"}}, {}},
-        {"other arguments", {{}, "wayland-0", ":0", {"--launched-at-login"}}, "xcb"},
+        {"other arguments", {{}, "wayland-0", ":0", {"--launched-at-login"}}, "xcb;wayland"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.choice.platform(), c.expected) << c.what;
