@@ -129,6 +129,9 @@ void SessionService::setUp()
 
 void SessionService::reply(const QDBusMessage& message, int status, const QString& text)
 {
+    // A launcher's action has no caller waiting.
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return;
     connection_.send(message.createReply(QVariantList{status, text}));
 }
 
@@ -263,6 +266,24 @@ void SessionService::start(const QString& length, const QDBusMessage& message)
         }
     }
     detach(startThenReply(chosen, message, false));
+}
+
+void SessionService::startFromLauncher(const QString& length)
+{
+    setUp();
+    std::optional<SessionLength> chosen;
+    if (!length.isEmpty()) {
+        chosen = CommandLine::lengthFrom(length.toStdString());
+        if (!chosen)
+            return;
+    }
+    detach(startThenReply(chosen, QDBusMessage(), false));
+}
+
+void SessionService::stopFromLauncher()
+{
+    setUp();
+    detach(stopThenReply(QDBusMessage()));
 }
 
 void SessionService::stop(const QDBusMessage& message)

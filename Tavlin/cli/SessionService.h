@@ -60,6 +60,11 @@ public:
     static constexpr const char* interfaceName = "app.tavlin.Session1";
     bool registered() const { return registered_; }
 
+    // The desktop entry's actions (`gapplication action app.tavlin start`): the command line's
+    // road, with its waits, and nobody to answer. An unknown length does nothing.
+    void startFromLauncher(const QString& length);
+    void stopFromLauncher();
+
     // The one line of --status.
     static QString statusLine(const SessionController& engine, const Preferences& preferences, const QString& problem,
                               const QStringList& others);

@@ -9,7 +9,6 @@
 #include "Views.h"
 
 #include "Translations.h"
-#include "cli/CommandLine.h"
 #include "support/Await.h"
 #include "support/BuildInfo.h"
 #include "support/QtClock.h"
@@ -88,28 +87,6 @@ void AppDelegate::didFinishLaunching()
         showSettings(settingsTab(parameters.value(0).toString()));
     });
     instance_.addAction(QStringLiteral("quit"), [this](const QVariantList&) { requestQuit(); });
-    // The desktop entry's actions, for launchers and `gapplication action app.tavlin start`:
-    // what `tavlin --start` and `--stop` do, with an optional length ("1h") as the parameter.
-    instance_.addAction(QStringLiteral("start"), [this](const QVariantList& parameters) {
-        if (engine_.isActive())
-            return;
-        const QString length = parameters.value(0).toString();
-        if (length.isEmpty()) {
-            detach(engine_.start());
-            return;
-        }
-        const auto chosen = CommandLine::lengthFrom(length.toStdString());
-        if (!chosen)
-            return;
-        if (const auto seconds = chosen->seconds())
-            detach(engine_.start(std::optional<Date>(engine_.now() + *seconds)));
-        else
-            detach(engine_.start(std::optional<Date>()));
-    });
-    instance_.addAction(QStringLiteral("stop"), [this](const QVariantList&) {
-        if (engine_.isActive())
-            detach(engine_.stop(StopReason::manual));
-    });
 
     // The session manager ends the session (a logout): the same road, and no restart of ours,
     // since the login item starts Tavlin at the next login.
