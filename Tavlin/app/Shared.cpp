@@ -57,6 +57,7 @@ ServiceManager& Shared::serviceManager()
             : QFileInfo(QStringLiteral(TAVLIN_INSTALLED_EXECUTABLE)).absolutePath().section(QLatin1Char('/'), 0, -2);
         env.root = QString::fromStdString(systemRoot()); // where the old service's files are looked for
         env.installed = installation.installed();
+        env.watchUnits = true;
         return new ServiceManager(env, adminScript());
     }();
     return *manager;
@@ -125,9 +126,11 @@ SessionController& SessionController::shared()
         d.clock = &QtClock::shared();
         d.power = std::make_unique<PowerClient>(QString::fromStdString(PowerIdentity::build().socketPath()), QtClock::shared());
         d.system = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleSystemSleep,
-                                                    PowerAssertion::systemReason(), system, session);
+                                                    PowerAssertion::systemReason(), system, session,
+                                                    QtClock::shared());
         d.display = std::make_unique<PowerAssertion>(PowerAssertion::Type::preventUserIdleDisplaySleep,
-                                                     PowerAssertion::displayReason(), system, session);
+                                                     PowerAssertion::displayReason(), system, session,
+                                                     QtClock::shared());
         // Many laptops show their lid only to logind; it also tells when the lid moves.
         auto* lid = new LogindLid(system);
         d.source = std::make_unique<PowerSource>(systemRoot(), [lid] { return lid->closed(); });

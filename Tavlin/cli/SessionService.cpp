@@ -99,7 +99,7 @@ SessionService::SessionService(QDBusConnection connection, QString path, Parts p
 
 SessionService::~SessionService()
 {
-    *alive_ = false;
+    lifetime_.end();
     // Waiting calls end in a later turn; they find the service gone and answer nothing.
     wake(false);
     if (registered_)
@@ -129,6 +129,9 @@ void SessionService::setUp()
 
 void SessionService::reply(const QDBusMessage& message, int status, const QString& text)
 {
+    // A launcher's action has no caller waiting.
+    if (message.type() != QDBusMessage::MethodCallMessage)
+        return;
     connection_.send(message.createReply(QVariantList{status, text}));
 }
 
@@ -159,17 +162,17 @@ bool SessionService::idle() const
 
 QCoro::Task<bool> SessionService::turn()
 {
-    const auto alive = alive_;
-    while (*alive && !idle()) {
+    const Lifetime::Token alive = lifetime_.token();
+    while (alive && !idle()) {
         auto next = change();
         co_await next;
     }
-    co_return *alive;
+    co_return static_cast<bool>(alive);
 }
 
 QCoro::Task<> SessionService::startThenReply(std::optional<SessionLength> length, QDBusMessage message, bool hold)
 {
-    const auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const QString caller = message.service();
     // A stop under way (the last holder's, say) gives sleep back first; a start under way is
     // joined once it is done.
@@ -185,7 +188,7 @@ QCoro::Task<> SessionService::startThenReply(std::optional<SessionLength> length
         }
         starting_ = true;
         co_await engine_->start(endingAt);
-        if (!*alive)
+        if (!alive)
             co_return;
         starting_ = false;
         wake();
@@ -218,7 +221,7 @@ std::optional<std::pair<int, QString>> SessionService::outcome() const
 
 QCoro::Task<> SessionService::replyWhenSettled(QDBusMessage message)
 {
-    const auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     Clock& clock = parts_.clock();
     // Set once closed-lid work has not been under way for the whole guard.
     std::shared_ptr<bool> quietTooLong;
@@ -234,7 +237,7 @@ QCoro::Task<> SessionService::replyWhenSettled(QDBusMessage message)
             quietTooLong = std::make_shared<bool>(false);
             clock.after(settleGuard, [this, alive, expired = quietTooLong] {
                 *expired = true;
-                if (*alive)
+                if (alive)
                     wake();
             });
         } else if (*quietTooLong) {
@@ -246,7 +249,7 @@ QCoro::Task<> SessionService::replyWhenSettled(QDBusMessage message)
         }
         auto next = change();
         const bool present = co_await next;
-        if (!present || !*alive)
+        if (!present || !alive)
             co_return;
     }
 }
@@ -265,6 +268,24 @@ void SessionService::start(const QString& length, const QDBusMessage& message)
     detach(startThenReply(chosen, message, false));
 }
 
+void SessionService::startFromLauncher(const QString& length)
+{
+    setUp();
+    std::optional<SessionLength> chosen;
+    if (!length.isEmpty()) {
+        chosen = CommandLine::lengthFrom(length.toStdString());
+        if (!chosen)
+            return;
+    }
+    detach(startThenReply(chosen, QDBusMessage(), false));
+}
+
+void SessionService::stopFromLauncher()
+{
+    setUp();
+    detach(stopThenReply(QDBusMessage()));
+}
+
 void SessionService::stop(const QDBusMessage& message)
 {
     setUp();
@@ -273,14 +294,14 @@ void SessionService::stop(const QDBusMessage& message)
 
 QCoro::Task<> SessionService::stopThenReply(QDBusMessage message)
 {
-    const auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     // A session that is starting is stopped once it runs; one that is stopping is done with.
     const bool present = co_await turn();
     if (!present)
         co_return;
     if (engine_->isActive())
         co_await engine_->stop(StopReason::manual);
-    if (!*alive)
+    if (!alive)
         co_return;
     reply(message, ExitStatus::active, {});
 }
@@ -293,9 +314,9 @@ void SessionService::status(const QDBusMessage& message)
 
 QCoro::Task<> SessionService::statusReply(QDBusMessage message)
 {
-    const auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const SleepHolders::Report report = co_await parts_.holders().read(engine_->lidInUse());
-    if (!*alive)
+    if (!alive)
         co_return;
     QString problem = panel_->hasNotice() ? panel_->noticeTitle() : QString();
     // The daemon still holds the masks of an earlier Tavlin or of its grace: not "outside Tavlin".

@@ -5,6 +5,7 @@
 #include "power/SleepHolders.h"
 #include "support/Await.h"
 #include "support/Clock.h"
+#include "support/Lifetime.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -58,6 +59,11 @@ public:
 
     static constexpr const char* interfaceName = "app.tavlin.Session1";
     bool registered() const { return registered_; }
+
+    // The desktop entry's actions (`gapplication action app.tavlin start`): the command line's
+    // road, with its waits, and nobody to answer. An unknown length does nothing.
+    void startFromLauncher(const QString& length);
+    void stopFromLauncher();
 
     // The one line of --status.
     static QString statusLine(const SessionController& engine, const Preferences& preferences, const QString& problem,
@@ -113,7 +119,7 @@ private:
     QSet<QString> holders_;
     QDBusServiceWatcher* watcher_ = nullptr;
     std::optional<Date> heldSession_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

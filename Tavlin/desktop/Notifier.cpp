@@ -30,7 +30,7 @@ Notifier::Notifier(QDBusConnection session, bool installed, QString desktopEntry
 
 Notifier::~Notifier()
 {
-    *alive_ = false;
+    lifetime_.end();
 }
 
 void Notifier::assign(State state)
@@ -76,10 +76,10 @@ QCoro::Task<> Notifier::ask()
     // Asking the server for its capabilities tells whether one answers.
     asking_ = true;
     const QDBusMessage call = QDBusMessage::createMethodCall(service, path, service, QStringLiteral("GetCapabilities"));
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const QDBusPendingCall pending = session_.asyncCall(call, timeout_);
     const QDBusMessage reply = co_await pending;
-    if (alive.expired())
+    if (!alive)
         co_return;
     asking_ = false;
     assign(reply.type() == QDBusMessage::ReplyMessage ? State::allowed : State::unavailable);

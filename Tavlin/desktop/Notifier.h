@@ -2,6 +2,7 @@
 
 #include "desktop/NotificationSettings.h"
 #include "desktop/Notifications.h"
+#include "support/Lifetime.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -59,7 +60,7 @@ private:
     QDBusServiceWatcher* watcher_ = nullptr;
     bool asking_ = false; // one question to the server at a time
     bool askAgain_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

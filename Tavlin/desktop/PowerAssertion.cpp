@@ -7,18 +7,23 @@
 #include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 
+#include <limits>
+
 namespace tavlin {
 
 namespace {
 
 const QString application = QStringLiteral("Tavlin");
 constexpr uint gnomeInhibitSuspend = 4;
+// libdbus's "no time-out": a call that timed out would drop its late answer, and with it a
+// cookie that the service still holds for us.
+constexpr int noTimeout = std::numeric_limits<int>::max();
 
 } // namespace
 
-PowerAssertion::PowerAssertion(Type type, QString name, QDBusConnection system, QDBusConnection session,
-                               int callTimeoutMs)
-    : type_(type), name_(std::move(name)), timeout_(callTimeoutMs)
+PowerAssertion::PowerAssertion(Type type, QString name, QDBusConnection system, QDBusConnection session, Clock& clock,
+                               double answerSeconds)
+    : type_(type), name_(std::move(name)), clock_(clock), answerSeconds_(answerSeconds)
 {
     // The session's inhibitors are only worth something from a service that already runs:
     // the bus does not start one for us.
@@ -40,24 +45,43 @@ PowerAssertion::PowerAssertion(Type type, QString name, QDBusConnection system, 
     }
     for (std::size_t i = 0; i < locks_.size(); ++i) {
         auto watcher = std::make_unique<QDBusServiceWatcher>(locks_[i].service, locks_[i].bus,
-                                                             QDBusServiceWatcher::WatchForRegistration);
-        QObject::connect(watcher.get(), &QDBusServiceWatcher::serviceRegistered, watcher.get(), [this, i] {
-            // The service is there now: ask it at once while the assertion is wanted.
-            locks_[i].absent = false;
-            ++locks_[i].appeared;
-            if (wanted_)
-                request();
-        });
+                                                             QDBusServiceWatcher::WatchForOwnerChange);
+        QObject::connect(watcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, watcher.get(),
+                         [this, i](const QString&, const QString& oldOwner, const QString& newOwner) {
+                             ownerChanged(i, oldOwner, newOwner);
+                         });
         watchers_.push_back(std::move(watcher));
     }
 }
 
 PowerAssertion::~PowerAssertion()
 {
+    lifetime_.end(); // calls still under way find us gone and hand their lock straight back
     release();
-    *alive_ = false;
-    alive_.reset(); // calls still under way find us gone and hand their lock straight back
     wake();
+}
+
+void PowerAssertion::ownerChanged(std::size_t index, const QString& oldOwner, const QString& newOwner)
+{
+    Lock& lock = locks_[index];
+    ++lock.owners;
+    const bool wasHeld = isHeld();
+    // A cookie lives in the process that gave it: gone with it, and unknown to a new owner.
+    // (logind keeps its inhibitors' descriptors across its own restart.)
+    if (!oldOwner.isEmpty()) {
+        lock.cookie.reset();
+        lock.cookieOwner.clear();
+    }
+    lock.absent = newOwner.isEmpty();
+    if (isHeld() != wasHeld) {
+        wake();
+        if (onChanged_)
+            onChanged_();
+    }
+    // The service is there now: ask it at once while the assertion is wanted. (Last: an answer
+    // that is already in finishes the call at once and tells of itself.)
+    if (wanted_ && !newOwner.isEmpty())
+        request();
 }
 
 bool PowerAssertion::isHeld() const
@@ -91,9 +115,11 @@ void PowerAssertion::request()
     }
 }
 
-void PowerAssertion::handBack(const QDBusConnection& bus, const Lock& lock, uint cookie)
+void PowerAssertion::handBack(const QDBusConnection& bus, const Lock& lock, const QString& owner, uint cookie)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(lock.service, lock.path, lock.interface, lock.release);
+    // To the process that gave it: a new owner of the name may have given that number to another.
+    QDBusMessage call = QDBusMessage::createMethodCall(owner.isEmpty() ? lock.service : owner, lock.path,
+                                                       lock.interface, lock.release);
     call << cookie;
     call.setAutoStartService(false);
     bus.send(call);
@@ -103,13 +129,14 @@ QCoro::Task<> PowerAssertion::take(std::size_t index)
 {
     locks_[index].inFlight = true;
     const Lock asked = locks_[index]; // what a reply needs, also once we are gone
-    const unsigned appeared = asked.appeared;
+    const unsigned owners = asked.owners;
     QDBusMessage call = QDBusMessage::createMethodCall(asked.service, asked.path, asked.interface, asked.method);
     call.setArguments(asked.arguments);
     call.setAutoStartService(asked.autoStart);
-    const std::weak_ptr<bool> alive = alive_;
-    const QDBusPendingCall pending = asked.bus.asyncCall(call, timeout_);
+    const Lifetime::Token alive = lifetime_.token();
+    const QDBusPendingCall pending = asked.bus.asyncCall(call, noTimeout);
     const QDBusMessage reply = co_await pending;
+    const QString owner = reply.service(); // the unique name that answered
 
     std::optional<QDBusUnixFileDescriptor> descriptor;
     std::optional<uint> cookie;
@@ -134,32 +161,36 @@ QCoro::Task<> PowerAssertion::take(std::size_t index)
             failure = QDBusError::InvalidSignature;
     }
 
-    if (alive.expired()) {
+    if (!alive) {
         // Nobody wants it any more: a descriptor closes with this frame, a cookie goes back.
         if (cookie)
-            handBack(asked.bus, asked, *cookie);
+            handBack(asked.bus, asked, owner, *cookie);
         co_return;
     }
     Lock& lock = locks_[index];
     lock.inFlight = false;
     lock.failure = failure;
-    // A name that appeared while the call was under way is there after all.
-    lock.absent = absent && lock.appeared == appeared;
-    if (!failure && !wanted_) {
-        // Released while the call was under way.
+    const bool sameOwner = lock.owners == owners;
+    // A name that changed hands while the call was under way is there after all.
+    lock.absent = absent && sameOwner;
+    if (!failure && (!wanted_ || !sameOwner)) {
+        // Released while the call was under way, or given by an owner that has gone since.
         if (cookie)
-            handBack(lock.bus, lock, *cookie);
+            handBack(lock.bus, lock, owner, *cookie);
+        if (wanted_)
+            request();
         wake();
         co_return;
     }
     const bool wasHeld = isHeld();
     lock.descriptor = descriptor;
     lock.cookie = cookie;
-    if (failure && wanted_ && lock.appeared != appeared)
-        request();
+    lock.cookieOwner = cookie ? owner : QString();
     wake();
     if (isHeld() != wasHeld && onChanged_)
         onChanged_();
+    if (failure && wanted_ && !sameOwner)
+        request();
 }
 
 void PowerAssertion::wake()
@@ -175,22 +206,28 @@ QCoro::Task<std::optional<AssertionError>> PowerAssertion::hold()
     for (Lock& lock : locks_)
         lock.absent = false;
     request();
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
+    // The answers are waited for a while; calls still under way then go on by themselves.
+    auto late = std::make_shared<bool>(false);
+    clock_.after(answerSeconds_, lifetime_.guard([this, late] {
+        *late = true;
+        wake();
+    }));
     // Held as soon as one lock is; the others join when their answers come.
-    while (!isHeld() && callsInFlight() > 0) {
+    while (!isHeld() && callsInFlight() > 0 && !*late) {
         auto once = std::make_shared<Once<bool>>();
         waiters_.push_back(once);
         Once<bool>::Awaiter progressed{once};
         co_await progressed;
-        if (alive.expired())
+        if (!alive)
             co_return AssertionError{"Tavlin.Assertion", QDBusError::Disconnected};
     }
     if (isHeld())
         co_return std::nullopt;
-    // Nothing at all could be taken, and nothing is wanted any more (a service that appears
-    // later takes nothing): report the first refusal.
+    // Nothing at all could be taken in time, and nothing is wanted any more (a late answer goes
+    // back, a service that appears later takes nothing): report the first refusal.
     wanted_ = false;
-    int code = QDBusError::Disconnected;
+    int code = callsInFlight() > 0 ? int(QDBusError::NoReply) : int(QDBusError::Disconnected);
     for (const Lock& lock : locks_) {
         if (lock.failure) {
             code = *lock.failure;
@@ -216,8 +253,11 @@ void PowerAssertion::release()
     wanted_ = false;
     for (Lock& lock : locks_) {
         lock.descriptor.reset(); // closing our copy of the descriptor ends the inhibitor
-        if (lock.cookie)
-            handBack(lock.bus, lock, *std::exchange(lock.cookie, std::nullopt));
+        if (lock.cookie) {
+            handBack(lock.bus, lock, lock.cookieOwner, *lock.cookie);
+            lock.cookie.reset();
+            lock.cookieOwner.clear();
+        }
     }
 }
 

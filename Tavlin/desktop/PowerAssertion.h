@@ -2,6 +2,8 @@
 
 #include "desktop/Assertion.h"
 #include "support/Await.h"
+#include "support/Clock.h"
+#include "support/Lifetime.h"
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
@@ -22,9 +24,11 @@ namespace tavlin {
 //     user's own suspend keeps working), GNOME's session inhibitor with the suspend flag, and
 //     org.freedesktop.PowerManagement's inhibitor (KDE Plasma, XFCE and others).
 //   PreventUserIdleDisplaySleep: org.freedesktop.ScreenSaver's inhibitor.
-// Every lock is asked for with an asynchronous call that has a time-out, and never twice at
-// once: a service that hangs costs its callers nothing and is asked again once its call ended.
-// A service that is not there is asked again when its name appears, not on every call.
+// Every lock is asked for with an asynchronous call, never twice at once. hold() waits for the
+// answers for a time (on the clock), but a call stays under way until its service answers or
+// goes: a late cookie is kept when still wanted and handed back at once when not, never lost.
+// A service that is not there is asked again when its name appears, not on every call; a new
+// owner of the name (a restart) has none of the old one's cookies, so those are asked again.
 class PowerAssertion final : public Assertion {
 public:
     enum class Type { preventUserIdleSystemSleep, preventUserIdleDisplaySleep };
@@ -34,8 +38,8 @@ public:
     static QString systemReason() { return QStringLiteral("Tavlin: keeping the computer awake"); }
     static QString displayReason() { return QStringLiteral("Tavlin: keeping the display on"); }
 
-    PowerAssertion(Type type, QString name, QDBusConnection system, QDBusConnection session,
-                   int callTimeoutMs = 2000);
+    PowerAssertion(Type type, QString name, QDBusConnection system, QDBusConnection session, Clock& clock,
+                   double answerSeconds = 2.0);
     ~PowerAssertion() override;
     PowerAssertion(const PowerAssertion&) = delete;
     PowerAssertion& operator=(const PowerAssertion&) = delete;
@@ -47,7 +51,7 @@ public:
 
     Type type() const { return type_; }
     const QString& name() const { return name_; }
-    // Requests sent and not yet answered or timed out.
+    // Requests sent and not yet answered.
     int callsInFlight() const;
 
 private:
@@ -63,27 +67,30 @@ private:
         bool inFlight = false;
         std::optional<QDBusUnixFileDescriptor> descriptor;
         std::optional<uint> cookie;
+        QString cookieOwner;        // the unique name that gave the cookie, and takes it back
         std::optional<int> failure; // the last attempt's error
         bool held() const { return descriptor.has_value() || cookie.has_value(); }
         bool absent = false;        // the last attempt found nobody owning the name
-        unsigned appeared = 0;      // how often the name has appeared on the bus
+        unsigned owners = 0;        // how often the name has changed hands on the bus
     };
 
     void request();
     QCoro::Task<> take(std::size_t index);
     void release();
     void wake();
-    static void handBack(const QDBusConnection& bus, const Lock& lock, uint cookie);
+    void ownerChanged(std::size_t index, const QString& oldOwner, const QString& newOwner);
+    static void handBack(const QDBusConnection& bus, const Lock& lock, const QString& owner, uint cookie);
 
     Type type_;
     QString name_;
-    int timeout_;
+    Clock& clock_;
+    double answerSeconds_;
     std::vector<Lock> locks_; // fixed at construction
     std::vector<std::unique_ptr<QDBusServiceWatcher>> watchers_; // one per lock
     bool wanted_ = false;
     std::function<void()> onChanged_;
     std::vector<std::shared_ptr<Once<bool>>> waiters_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

@@ -25,18 +25,9 @@ SessionController::SessionController(Dependencies d, QObject* parent)
 {
     now_ = clock_.now();
     refresh();
-    const std::weak_ptr<bool> alive = alive_;
-    power_->setOnInterrupted([this, alive] {
-        if (alive.expired())
-            return;
-        later([this] { serviceInterrupted(); });
-    });
+    power_->setOnInterrupted(lifetime_.guard([this] { later([this] { serviceInterrupted(); }); }));
     // A display lock that was slow to come shows as soon as it is there, not a tick later.
-    display_->setOnChanged([this, alive] {
-        if (alive.expired())
-            return;
-        later([this] { displayAssertionChanged(); });
-    });
+    display_->setOnChanged(lifetime_.guard([this] { later([this] { displayAssertionChanged(); }); }));
     scheduleTick();
     observePreferences();
 }
@@ -49,19 +40,12 @@ void SessionController::displayAssertionChanged()
 
 SessionController::~SessionController()
 {
-    *alive_ = false;
+    lifetime_.end();
 }
 
 void SessionController::later(std::function<void()> work)
 {
-    const std::weak_ptr<bool> alive = alive_;
-    QMetaObject::invokeMethod(
-        this,
-        [alive, work = std::move(work)] {
-            if (!alive.expired())
-                work();
-        },
-        Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, lifetime_.guard(std::move(work)), Qt::QueuedConnection);
 }
 
 void SessionController::setProblem(std::optional<Problem> problem)
@@ -89,13 +73,10 @@ bool SessionController::problemIs(std::initializer_list<Problem::Kind> kinds) co
 void SessionController::scheduleTick()
 {
     // Repeats every 2 seconds for the life of the engine; the first comes 2 seconds in.
-    const std::weak_ptr<bool> alive = alive_;
-    clock_.after(2.0, [this, alive] {
-        if (alive.expired())
-            return;
+    clock_.after(2.0, lifetime_.guard([this] {
         scheduleTick();
         later([this] { tick(); });
-    });
+    }));
 }
 
 void SessionController::refresh()
@@ -117,9 +98,9 @@ QCoro::Task<> SessionController::start(std::optional<std::optional<Date>> ending
         co_return;
     }
     assign(starting_, true, &SessionController::startingChanged);
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const std::optional<AssertionError> refused = co_await system_->hold();
-    if (alive.expired())
+    if (!alive)
         co_return;
     assign(starting_, false, &SessionController::startingChanged);
     if (refused) {
@@ -234,7 +215,10 @@ QCoro::Task<> SessionController::stop(StopReason reason)
                    Problem::Kind::sleepRestoredElsewhere}))
         setProblem(std::nullopt);
     if (old.lidApplied || power_->holding() || (disabledSleep_ && sleepFlag_() == true)) {
+        const Lifetime::Token alive = lifetime_.token();
         const bool back = co_await giveSleepBack();
+        if (!alive)
+            co_return;
         if (back && problemIs({Problem::Kind::restoreFailed}))
             setProblem(std::nullopt);
         else if (!back)

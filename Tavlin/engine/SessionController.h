@@ -13,6 +13,7 @@
 #include "registration/AdminScript.h"
 #include "power/SleepService.h"
 #include "support/Clock.h"
+#include "support/Lifetime.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -189,7 +190,6 @@ private:
     unsigned sessionSerial_ = 0; // counts sessions, so that a late answer knows whose it is
     bool disabledSleep_ = false;
     Date nextAutoApply_ = distantPast;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 
     // Last values seen by the settings subscriptions, which drop repeats.
     bool lastClosedLid_;
@@ -197,6 +197,7 @@ private:
     int lastLength_;
     bool lastStopWhenLidOpens_;
     bool lastStopOnBattery_;
+    Lifetime lifetime_;
 };
 
 QVariant toVariant(std::optional<double> value);

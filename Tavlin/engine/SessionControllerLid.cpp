@@ -13,7 +13,10 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
     if (!preferences_.closedLid() || session_->lidApplied || applyingLid_ || releasingLid_)
         co_return;
     const unsigned serial = sessionSerial_;
+    const Lifetime::Token alive = lifetime_.token();
     co_await service_.reload();
+    if (!alive)
+        co_return;
     // The read took a turn of the main loop: the session or the setting may be gone.
     if (!session_ || sessionSerial_ != serial || !preferences_.closedLid() || session_->lidApplied
         || applyingLid_ || releasingLid_)
@@ -34,6 +37,8 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
             co_return;
         }
         co_await enableService();
+        if (!alive)
+            co_return;
         if (service_.state() != ServiceControl::State::enabled)
             co_return;
         // Registration took a while: the session or the setting may be gone.
@@ -50,6 +55,8 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
 
     assign(applyingLid_, true, &SessionController::applyingLidChanged);
     const bool ok = co_await power_->setSleepDisabled(true);
+    if (!alive)
+        co_return;
     if (!ok) {
         // A refusal for a session that has ended since is nobody's problem any more.
         if (session_ && sessionSerial_ == serial) {
@@ -67,6 +74,8 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
         if (sleepFlag_() != true) {
             auto paused = pause(clock_, 0.05);
             co_await paused;
+            if (!alive)
+                co_return;
         }
     }
 
@@ -77,6 +86,8 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
     if (!session_ || sessionSerial_ != serial || !preferences_.closedLid() || !power_->holding()) {
         if (power_->holding()) {
             const bool back = co_await giveSleepBack();
+            if (!alive)
+                co_return;
             if (!back)
                 setProblem(Problem::restoreFailed());
         }
@@ -98,11 +109,18 @@ QCoro::Task<> SessionController::applyLid(bool userInitiated)
 QCoro::Task<bool> SessionController::giveSleepBack()
 {
     assign(releasingLid_, true, &SessionController::releasingLidChanged);
+    const Lifetime::Token alive = lifetime_.token();
     bool back = co_await power_->setSleepDisabled(false);
+    if (!alive)
+        co_return false;
     if (!back) {
         auto paused = pause(clock_, 0.5);
         co_await paused;
+        if (!alive)
+            co_return false;
         back = co_await power_->setSleepDisabled(false);
+        if (!alive)
+            co_return false;
     }
     if (back)
         disabledSleep_ = false;
@@ -118,7 +136,10 @@ QCoro::Task<> SessionController::releaseLid()
         co_return;
     if (releasingLid_)
         co_return;
+    const Lifetime::Token alive = lifetime_.token();
     const bool back = co_await giveSleepBack();
+    if (!alive)
+        co_return;
     if (back) {
         if (session_) {
             session_->lidApplied = false;
@@ -140,9 +161,9 @@ QCoro::Task<> SessionController::enableService()
 {
     ++enablings_;
     assign(enablingService_, true, &SessionController::enablingServiceChanged);
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const std::optional<ServiceFailure> failure = co_await service_.enable();
-    if (alive.expired())
+    if (!alive)
         co_return;
     if (failure) {
         if (failure->kind() == ServiceFailure::Kind::legacyService)

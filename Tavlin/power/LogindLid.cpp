@@ -40,7 +40,10 @@ LogindLid::LogindLid(QDBusConnection system, int timeoutMs, QObject* parent)
 
 LogindLid::~LogindLid()
 {
-    *alive_ = false;
+    lifetime_.end();
+    // Loads that joined a question end with it (they find us gone), rather than wait forever.
+    for (const auto& waiter : std::exchange(waiters_, {}))
+        waiter->finish(false);
 }
 
 void LogindLid::assign(std::optional<bool> closed)
@@ -53,7 +56,7 @@ void LogindLid::assign(std::optional<bool> closed)
 
 QCoro::Task<> LogindLid::load()
 {
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     if (loading_) {
         // One question in flight: its answer serves every caller.
         auto waiter = std::make_shared<Once<bool>>();
@@ -68,7 +71,7 @@ QCoro::Task<> LogindLid::load()
     call << loginManager << lidProperty;
     const QDBusPendingCall pending = bus_.asyncCall(call, timeoutMs_);
     const QDBusMessage reply = co_await pending;
-    if (alive.expired())
+    if (!alive)
         co_return;
     loading_ = false;
     std::optional<bool> closed;

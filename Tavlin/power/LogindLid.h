@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Await.h"
+#include "support/Lifetime.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -49,7 +50,7 @@ private:
     bool loading_ = false;
     std::vector<std::shared_ptr<Once<bool>>> waiters_; // loads that wait for the question in flight
     QDBusServiceWatcher* watcher_ = nullptr;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

@@ -56,7 +56,8 @@ PowerClient::PowerClient(QString socketPath, Clock& clock, uid_t daemonUid, doub
 
 PowerClient::~PowerClient()
 {
-    *alive_ = false;
+    // Closing fails every request still waiting: they resume later and find us gone.
+    lifetime_.end();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     invalidate();
 }
@@ -85,7 +86,7 @@ std::shared_ptr<PowerClient::Connection> PowerClient::connection()
     auto made = std::make_shared<Connection>();
     std::weak_ptr<Connection> weak = made;
     QLocalSocket* socket = made->socket.get();
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
 
     QObject::connect(socket, &QLocalSocket::connected, socket, [this, weak, socket] {
         const auto c = weak.lock();
@@ -139,7 +140,7 @@ std::shared_ptr<PowerClient::Connection> PowerClient::connection()
     });
     auto onEnd = [this, weak, alive] {
         const auto c = weak.lock();
-        if (!c || c->ended || alive.expired() || !*alive.lock())
+        if (!c || c->ended || !alive)
             return;
         c->ended = true;
         c->failAll();
@@ -198,8 +199,11 @@ QCoro::Task<bool> PowerClient::setSleepDisabled(bool disabled)
     }
     clock_.after(timeout_, [once] { once->finish(false); });
 
+    const Lifetime::Token alive = lifetime_.token();
     Once<bool>::Awaiter answer{once};
     const bool ok = co_await answer;
+    if (!alive)
+        co_return false;
 
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (ok)
@@ -223,8 +227,11 @@ QCoro::Task<bool> PowerClient::ownsMasks()
     }
     clock_.after(timeout_, [once] { once->finish(false); });
 
+    const Lifetime::Token alive = lifetime_.token();
     Once<bool>::Awaiter answer{once};
     const bool ours = co_await answer;
+    if (!alive)
+        co_return false;
 
     std::lock_guard<std::recursive_mutex> guard(lock_);
     // A switch that waits on the same connection keeps it.

@@ -3,6 +3,7 @@
 #include "power/SleepService.h"
 
 #include "support/Clock.h"
+#include "support/Lifetime.h"
 
 #include <QString>
 
@@ -48,7 +49,7 @@ private:
     mutable std::recursive_mutex lock_;
     std::shared_ptr<Connection> connection_;
     bool holding_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

@@ -77,23 +77,28 @@ std::vector<SleepHolders::Inhibitor> SleepHolders::holding(const std::vector<Inh
 
 QCoro::Task<SleepHolders::Report> SleepHolders::read(bool oursAtRuntime) const
 {
-    Report report = masks(oursAtRuntime);
+    // The reader may be gone when an answer comes: what this read needs is kept here.
+    const SleepHolders self = *this;
+    Report report = self.masks(oursAtRuntime);
     // Runtime masks while we hold nothing may still be Tavlin's: the daemon keeps them during its
     // grace after a restart, or for a Tavlin that ran before. Only it can tell.
-    if (report.maskedAtRuntime && service_ && co_await service_()) {
-        report.maskedAtRuntime = false;
-        report.maskedByService = true;
+    if (report.maskedAtRuntime && self.service_) {
+        const bool ours = co_await self.service_();
+        if (ours) {
+            report.maskedAtRuntime = false;
+            report.maskedByService = true;
+        }
     }
-    if (!system_.isConnected())
+    if (!self.system_.isConnected())
         co_return report;
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
         QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("ListInhibitors"));
-    QDBusPendingReply<QList<Inhibitor>> reply = system_.asyncCall(call, logindTimeout);
+    QDBusPendingReply<QList<Inhibitor>> reply = self.system_.asyncCall(call, logindTimeout);
     co_await reply;
     if (reply.isValid()) {
         const QList<Inhibitor> all = reply.value();
-        report.inhibitors = holding(std::vector<Inhibitor>(all.begin(), all.end()));
+        report.inhibitors = self.holding(std::vector<Inhibitor>(all.begin(), all.end()));
     }
     co_return report;
 }

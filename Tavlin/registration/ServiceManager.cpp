@@ -8,6 +8,7 @@
 #include <QDBusPendingCall>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QProcess>
 #include <QTimer>
 
@@ -53,12 +54,43 @@ bool rootOwned(const QString& file)
 ServiceManager::ServiceManager(Environment environment, AdminRunner& admin, QObject* parent)
     : QObject(parent), env_(std::move(environment)), admin_(admin)
 {
+    if (env_.watchUnits) {
+        watcher_ = new QFileSystemWatcher(this);
+        connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] {
+            stale_ = true;
+            watchDirectories(); // a directory may have appeared
+            refresh();
+        });
+        watchDirectories();
+    }
     refresh();
+}
+
+void ServiceManager::watchDirectories()
+{
+    // Where enabling links the socket, where our units and the old service's files live.
+    const QString directories[] = {QStringLiteral("/etc/systemd/system"),
+                                   QStringLiteral("/etc/systemd/system/sockets.target.wants"),
+                                   QStringLiteral("/run/systemd/system"), unitsDirectory(),
+                                   QFileInfo(legacyTool()).absolutePath()};
+    // One that is not there yet is seen being made from the nearest directory above it.
+    const QStringList watched = watcher_->directories();
+    for (const QString& directory : directories) {
+        QString where = path(directory);
+        while (!QFileInfo(where).isDir() && where.count(QLatin1Char('/')) > 1)
+            where = QFileInfo(where).absolutePath();
+        if (!watched.contains(where) && QFileInfo(where).isDir())
+            watcher_->addPath(where);
+    }
+    watching_ = !watcher_->directories().isEmpty();
 }
 
 ServiceManager::~ServiceManager()
 {
-    *alive_ = false;
+    lifetime_.end();
+    // Reloads that joined a read end with it (they find us gone), rather than wait forever.
+    for (const auto& waiter : std::exchange(waiters_, {}))
+        waiter->finish(false);
 }
 
 QString ServiceManager::path(const QString& absolute) const
@@ -160,9 +192,9 @@ QCoro::Task<std::optional<QString>> ServiceManager::askSystemctl()
 
 QCoro::Task<std::optional<QString>> ServiceManager::unitFileState()
 {
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const std::optional<QString> fromManager = co_await askManager();
-    if (fromManager || alive.expired())
+    if (fromManager || !alive)
         co_return fromManager;
     // The manager cannot be reached (no systemd, or no system bus): ask the tool instead.
     const std::optional<QString> fromTool = co_await askSystemctl();
@@ -171,12 +203,14 @@ QCoro::Task<std::optional<QString>> ServiceManager::unitFileState()
 
 void ServiceManager::refresh()
 {
+    if (watching_ && !stale_)
+        return;
     detach(reload());
 }
 
 QCoro::Task<> ServiceManager::reload()
 {
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     if (reading_) {
         // Join the read in flight rather than start another.
         auto waiter = std::make_shared<Once<bool>>();
@@ -186,10 +220,13 @@ QCoro::Task<> ServiceManager::reload()
         co_return;
     }
     reading_ = true;
+    stale_ = false;
     const std::optional<QString> answer = co_await unitFileState();
-    if (alive.expired())
+    if (!alive)
         co_return;
     reading_ = false;
+    if (!answer)
+        stale_ = true;
     // No answer at all: the state cannot be told, so it is the last one seen.
     const State next = answer ? stateFor(*answer, bundleHasService()) : state_;
     if (next != state_) {
@@ -208,7 +245,10 @@ QCoro::Task<> ServiceManager::reload()
 
 QCoro::Task<std::optional<ServiceFailure>> ServiceManager::enable()
 {
+    const Lifetime::Token alive = lifetime_.token();
     co_await reload();
+    if (!alive)
+        co_return ServiceFailure::cancelled();
     if (legacyInstalled_)
         co_return ServiceFailure::legacyService();
     switch (state_) {
@@ -224,21 +264,26 @@ QCoro::Task<std::optional<ServiceFailure>> ServiceManager::enable()
         break;
     }
     const auto failure = co_await admin_.run(AdminAction::enableService);
-    co_await reload();
+    if (alive)
+        co_await reload();
     co_return failure;
 }
 
 QCoro::Task<std::optional<ServiceFailure>> ServiceManager::disable()
 {
+    const Lifetime::Token alive = lifetime_.token();
     const auto failure = co_await admin_.run(AdminAction::disableService);
-    co_await reload();
+    if (alive)
+        co_await reload();
     co_return failure;
 }
 
 QCoro::Task<std::optional<ServiceFailure>> ServiceManager::removeLegacy()
 {
+    const Lifetime::Token alive = lifetime_.token();
     const auto failure = co_await admin_.run(AdminAction::removeLegacyService);
-    co_await reload();
+    if (alive)
+        co_await reload();
     co_return failure;
 }
 

@@ -4,6 +4,7 @@
 #include "registration/AdminScript.h"
 #include "registration/ServiceControl.h"
 #include "support/Await.h"
+#include "support/Lifetime.h"
 
 #include <QDBusConnection>
 #include <QObject>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+class QFileSystemWatcher;
 
 namespace tavlin {
 
@@ -35,6 +38,9 @@ public:
         QString systemctl = QStringLiteral("/usr/bin/systemctl");
         QDBusConnection bus = QDBusConnection::systemBus(); // where systemd's manager answers
         int timeoutMs = 5000;        // for the manager's answer, and for systemctl
+        // Watch systemd's unit directories and read the state again only when they change, so
+        // that a refresh at rest costs nothing (no call, no process).
+        bool watchUnits = false;
     };
 
     ServiceManager(Environment environment, AdminRunner& admin, QObject* parent = nullptr);
@@ -76,6 +82,7 @@ private:
     QCoro::Task<std::optional<QString>> askManager();
     QCoro::Task<std::optional<QString>> askSystemctl();
     admin::Installation installation() const;
+    void watchDirectories();
 
     Environment env_;
     AdminRunner& admin_;
@@ -84,7 +91,10 @@ private:
     std::function<void()> opener_;
     bool reading_ = false;                              // one read in flight at most
     std::vector<std::shared_ptr<Once<bool>>> waiters_;  // reloads that wait for that read
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    QFileSystemWatcher* watcher_ = nullptr;
+    bool watching_ = false; // some directory is watched
+    bool stale_ = true; // the directories changed, or the last read had no answer
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

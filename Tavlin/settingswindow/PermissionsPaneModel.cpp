@@ -22,7 +22,7 @@ PermissionsPaneModel::PermissionsPaneModel(Dependencies dependencies, QObject* p
 
 PermissionsPaneModel::~PermissionsPaneModel()
 {
-    *alive_ = false;
+    lifetime_.end();
 }
 
 PermissionRowState PermissionsPaneModel::serviceState() const
@@ -81,12 +81,12 @@ void PermissionsPaneModel::setVisible(bool visible)
 
 void PermissionsPaneModel::poll(int generation)
 {
-    deps_.clock->after(pollSeconds, [this, generation, alive = alive_] {
-        if (!*alive || generation != generation_)
+    deps_.clock->after(pollSeconds, lifetime_.guard([this, generation] {
+        if (generation != generation_)
             return;
         refresh();
         poll(generation);
-    });
+    }));
 }
 
 void PermissionsPaneModel::refresh()
@@ -169,9 +169,9 @@ void PermissionsPaneModel::run(Operation operation)
 
 QCoro::Task<> PermissionsPaneModel::runTask(Operation operation)
 {
-    auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const std::optional<ServiceFailure> failure = co_await operation();
-    if (!*alive)
+    if (!alive)
         co_return;
     // A dismissed password prompt is the user's own choice: nothing to tell.
     if (failure && failure->kind() != ServiceFailure::Kind::cancelled)
@@ -183,10 +183,10 @@ QCoro::Task<> PermissionsPaneModel::runTask(Operation operation)
 
 QCoro::Task<> PermissionsPaneModel::enableTask()
 {
-    auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     setMessage(std::nullopt);
     co_await deps_.engine->enableService();
-    if (!*alive)
+    if (!alive)
         co_return;
     // The engine keeps an earlier registration failure as its problem after a success; a
     // service that is now enabled has nothing to report.
@@ -200,8 +200,9 @@ QCoro::Task<> PermissionsPaneModel::enableTask()
 
 QCoro::Task<std::optional<ServiceFailure>> PermissionsPaneModel::removeLegacyTask()
 {
+    const Lifetime::Token alive = lifetime_.token();
     const std::optional<ServiceFailure> failure = co_await deps_.admin->run(AdminAction::removeLegacyService);
-    if (!failure)
+    if (alive && !failure)
         deps_.service->refresh();
     co_return failure;
 }

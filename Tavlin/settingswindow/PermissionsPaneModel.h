@@ -8,6 +8,7 @@
 #include "registration/AdminScript.h"
 #include "registration/ServiceControl.h"
 #include "support/Clock.h"
+#include "support/Lifetime.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -105,7 +106,7 @@ private:
     std::optional<QString> message_;
     bool visible_ = false;
     int generation_ = 0;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

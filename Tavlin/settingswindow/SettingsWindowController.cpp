@@ -20,7 +20,7 @@ SettingsWindowController::SettingsWindowController(Dependencies dependencies, QO
 
 SettingsWindowController::~SettingsWindowController()
 {
-    *alive_ = false;
+    lifetime_.end();
 }
 
 QString SettingsWindowController::title() const
@@ -48,10 +48,7 @@ void SettingsWindowController::show(std::optional<SettingsTab> tab)
         // Hidden until the pane has measured itself, or at the latest after a moment.
         waitingToShow_ = true;
         window_->layout();
-        deps_.clock->after(revealDelay, [this, alive = alive_] {
-            if (*alive)
-                reveal();
-        });
+        deps_.clock->after(revealDelay, lifetime_.guard([this] { reveal(); }));
         return;
     }
     revealBody();

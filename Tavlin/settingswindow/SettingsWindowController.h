@@ -4,6 +4,7 @@
 #include "SettingsTab.h"
 
 #include "support/Clock.h"
+#include "support/Lifetime.h"
 
 #include <QObject>
 #include <QString>
@@ -84,7 +85,7 @@ private:
     SettingsTab tab_ = SettingsTab::general;
     std::map<SettingsTab, double> heights_;
     bool waitingToShow_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

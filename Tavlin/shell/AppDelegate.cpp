@@ -9,7 +9,6 @@
 #include "Views.h"
 
 #include "Translations.h"
-#include "cli/CommandLine.h"
 #include "support/Await.h"
 #include "support/BuildInfo.h"
 #include "support/QtClock.h"
@@ -63,6 +62,7 @@ void AppDelegate::didFinishLaunching()
     panel_ = std::make_unique<MenuBarPanel>([this] { return views_->panelWindow(); });
     connect(&updater_, &AppUpdater::changed, views_->rows(), &MenuBarPanelModel::changed);
     connect(views_->rows(), &MenuBarPanelModel::rowChosen, panel_.get(), &MenuBarPanel::close);
+    connect(panel_.get(), &MenuBarPanel::opening, views_.get(), &ViewHost::willShow);
 
     // The desktop's scheme from the start: the tray's menu can open before any window.
     Views::applyLooks();
@@ -87,28 +87,6 @@ void AppDelegate::didFinishLaunching()
         showSettings(settingsTab(parameters.value(0).toString()));
     });
     instance_.addAction(QStringLiteral("quit"), [this](const QVariantList&) { requestQuit(); });
-    // The desktop entry's actions, for launchers and `gapplication action app.tavlin start`:
-    // what `tavlin --start` and `--stop` do, with an optional length ("1h") as the parameter.
-    instance_.addAction(QStringLiteral("start"), [this](const QVariantList& parameters) {
-        if (engine_.isActive())
-            return;
-        const QString length = parameters.value(0).toString();
-        if (length.isEmpty()) {
-            detach(engine_.start());
-            return;
-        }
-        const auto chosen = CommandLine::lengthFrom(length.toStdString());
-        if (!chosen)
-            return;
-        if (const auto seconds = chosen->seconds())
-            detach(engine_.start(std::optional<Date>(engine_.now() + *seconds)));
-        else
-            detach(engine_.start(std::optional<Date>()));
-    });
-    instance_.addAction(QStringLiteral("stop"), [this](const QVariantList&) {
-        if (engine_.isActive())
-            detach(engine_.stop(StopReason::manual));
-    });
 
     // The session manager ends the session (a logout): the same road, and no restart of ours,
     // since the login item starts Tavlin at the next login.
@@ -183,6 +161,7 @@ void AppDelegate::reopen()
 
 void AppDelegate::showMainWindow()
 {
+    views_->willShow();
     MainWindowController* main = views_->mainWindow();
     main->show();
     // Shown again from under other windows (Ctrl+0, the tray, a launcher's action).

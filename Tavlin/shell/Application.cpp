@@ -107,6 +107,13 @@ int Application::run(int argc, char** argv)
         return ApplicationBus::activate(instance.connection(), instance.clientID()) ? 0 : 1;
     }
 
+    // The desktop entry's actions, for launchers and `gapplication action app.tavlin start`:
+    // what `tavlin --start` and `--stop` do, waits included, with an optional length ("1h").
+    instance.addAction(QStringLiteral("start"), [&sessionObject](const QVariantList& parameters) {
+        sessionObject.startFromLauncher(parameters.value(0).toString());
+    });
+    instance.addAction(QStringLiteral("stop"), [&sessionObject](const QVariantList&) { sessionObject.stopFromLauncher(); });
+
     AppDelegate delegate(instance, arguments);
     running = &delegate;
     delegate.willFinishLaunching();

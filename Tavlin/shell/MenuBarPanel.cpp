@@ -127,6 +127,7 @@ void MenuBarPanel::open(const QRect& anchor)
     QQuickWindow* panel = window();
     if (!panel)
         return;
+    emit opening();
     anchor_ = anchor;
     settle();
     place();

@@ -30,6 +30,8 @@ public:
 
 signals:
     void openChanged(bool open);
+    // Before the window is laid out and shown.
+    void opening();
 
 private:
     QQuickWindow* window();

@@ -25,7 +25,13 @@ ViewHost::ViewHost(SessionController& engine, Preferences& preferences, MenuBarP
 // The engine goes last: the windows made in it go first.
 ViewHost::~ViewHost()
 {
+    // The windows hide as they go: there is nothing left to follow.
+    if (panelWindow_)
+        disconnect(panelWindow_, nullptr, this, nullptr);
+    if (mainWindow_ && mainWindow_->window())
+        disconnect(mainWindow_->window(), nullptr, this, nullptr);
     panelRoot_.reset();
+    panelWindow_ = nullptr;
     mainWindow_.reset();
 }
 
@@ -73,6 +79,8 @@ MainWindowController* ViewHost::mainWindow()
     if (!mainWindow_) {
         mainWindow_ = std::make_unique<MainWindowController>(qml(), panel(), preferences_.store());
         connect(mainWindow_.get(), &MainWindowController::settingsRequested, this, [this] { emit settingsRequested({}); });
+        if (QQuickWindow* window = mainWindow_->window())
+            connect(window, &QWindow::visibleChanged, this, &ViewHost::followShown);
     }
     return mainWindow_.get();
 }
@@ -87,8 +95,22 @@ QQuickWindow* ViewHost::panelWindow()
         }));
         panelWindow_ = qobject_cast<QQuickWindow*>(panelRoot_.get());
         Views::follow(panelWindow_);
+        if (panelWindow_)
+            connect(panelWindow_, &QWindow::visibleChanged, this, &ViewHost::followShown);
     }
     return panelWindow_;
+}
+
+void ViewHost::willShow()
+{
+    panel().setShown(true);
+}
+
+void ViewHost::followShown()
+{
+    const bool mainShows = mainWindow_ && mainWindow_->window() && mainWindow_->window()->isVisible();
+    const bool panelShows = panelWindow_ && panelWindow_->isVisible();
+    panel().setShown(mainShows || panelShows);
 }
 
 QString ViewHost::noTrayNotice() const

@@ -37,6 +37,8 @@ public:
 
     QString noTrayNotice() const;
     void setTrayMissing(bool missing);
+    // Called before a window shows: its views catch up with what they missed while hidden.
+    void willShow();
 
 signals:
     void noTrayNoticeChanged();
@@ -46,6 +48,7 @@ signals:
 private:
     QQmlEngine& qml();
     ControlPanelModel& panel();
+    void followShown(); // the views follow the engine while one of the windows shows
 
     SessionController& engine_;
     Preferences& preferences_;

@@ -58,14 +58,11 @@ void AppUpdater::start()
 
 void AppUpdater::scheduleDaily()
 {
-    const std::weak_ptr<bool> alive = alive_;
-    clock_.after(24 * 3600.0, [this, alive] {
-        if (alive.expired())
-            return;
+    clock_.after(24 * 3600.0, lifetime_.guard([this] {
         if (automatic_)
             detach(check());
         scheduleDaily();
-    });
+    }));
 }
 
 void AppUpdater::setAutomaticallyChecks(bool on)
@@ -139,10 +136,10 @@ QCoro::Task<> AppUpdater::check()
     });
     auto done = std::make_shared<Once<bool>>();
     connect(reply, &QNetworkReply::finished, reply, [done] { done->finish(true); });
-    const std::weak_ptr<bool> alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     Once<bool>::Awaiter finished{done};
     co_await finished;
-    if (alive.expired())
+    if (!alive)
         co_return;
 
     checking_ = false;

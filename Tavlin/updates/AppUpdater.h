@@ -3,6 +3,7 @@
 #include "updates/UpdateFeed.h"
 
 #include "support/Clock.h"
+#include "support/Lifetime.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -82,7 +83,7 @@ private:
     bool userWaiting_ = false; // the user asked and has not had the answer yet
     std::optional<Outcome> outcome_;
     std::optional<UpdateFeed> found_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

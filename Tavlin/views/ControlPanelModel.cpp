@@ -38,7 +38,18 @@ void ControlPanelModel::setOtherHolders(QStringList names)
 void ControlPanelModel::invalidate()
 {
     values_.reset();
+    if (!shown_) {
+        missed_ = true;
+        return;
+    }
     emit changed();
+}
+
+void ControlPanelModel::setShown(bool shown)
+{
+    shown_ = shown;
+    if (shown_ && std::exchange(missed_, false))
+        emit changed();
 }
 
 const ControlPanelModel::Values& ControlPanelModel::values() const

@@ -88,6 +88,9 @@ public:
 
     // Who else keeps the machine awake, named in the notice of sleep turned off elsewhere.
     void setOtherHolders(QStringList names);
+    // Whether a view of it shows. A hidden one is not told of changes (its bindings would read
+    // everything again on every tick); it is told once when it shows again.
+    void setShown(bool shown);
 
     // The user's actions. Each leaves the result to the engine's published values.
     Q_INVOKABLE void toggle();
@@ -121,6 +124,8 @@ private:
     QStringList lengthTitles_;
     QStringList otherHolders_;
     mutable std::optional<Values> values_;
+    bool shown_ = true;
+    bool missed_ = false; // a change came while hidden
 };
 
 } // namespace tavlin

@@ -25,9 +25,9 @@ void OtherHolders::look()
 QCoro::Task<> OtherHolders::read()
 {
     reading_ = true;
-    const auto alive = alive_;
+    const Lifetime::Token alive = lifetime_.token();
     const SleepHolders::Report report = co_await holders_.read(engine_.lidInUse());
-    if (!*alive)
+    if (!alive)
         co_return;
     reading_ = false;
     // Sleep may have come back while logind answered.

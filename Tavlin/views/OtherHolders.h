@@ -2,6 +2,7 @@
 
 #include "SessionController.h"
 #include "power/SleepHolders.h"
+#include "support/Lifetime.h"
 
 #include <QObject>
 #include <QStringList>
@@ -19,7 +20,7 @@ class OtherHolders final : public QObject {
 public:
     OtherHolders(SessionController& engine, SleepHolders& holders, std::function<void(QStringList)> show,
                  QObject* parent = nullptr);
-    ~OtherHolders() override { *alive_ = false; }
+    ~OtherHolders() override { lifetime_.end(); }
 
 private:
     void look();
@@ -29,7 +30,7 @@ private:
     SleepHolders& holders_;
     std::function<void(QStringList)> show_;
     bool reading_ = false;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    Lifetime lifetime_;
 };
 
 } // namespace tavlin

@@ -630,3 +630,45 @@ TEST_F(ClosedLid, SleepInTheGapAfterABrokenConnectionIsNotWork)
     clock.advance(2.0);
     EXPECT_EQ(e.lidReport(), LidReport::slept());
 }
+
+// The engine goes while one of its closed-lid waits is under way: what resumes later must not
+// touch it (heap-use-after-free under the address sanitizer otherwise).
+TEST_F(ClosedLid, AnEngineGoneDuringAWaitIsNotResumedInto)
+{
+    enum class Wait { daemonAnswer, switchShowing, giveBackRetry };
+    for (const Wait wait : {Wait::daemonAnswer, Wait::switchShowing, Wait::giveBackRetry}) {
+        SCOPED_TRACE(static_cast<int>(wait));
+        controller.reset();
+        flag = false;
+        SessionController& e = engine();
+        std::deque<std::shared_ptr<Once<bool>>> answers;
+        switch (wait) {
+        case Wait::daemonAnswer: // the apply waits for the daemon's switch-off
+            power->manual = true;
+            e.start();
+            settle();
+            ASSERT_TRUE(e.applyingLid());
+            answers = power->pending;
+            break;
+        case Wait::switchShowing: // the apply pauses for the switch to show
+            power->onSwitched = nullptr;
+            e.start();
+            clock.advance(0.2);
+            ASSERT_TRUE(e.applyingLid());
+            break;
+        case Wait::giveBackRetry: // the give-back pauses before its second try
+            e.start();
+            clock.advance(0.1);
+            power->answers = {false, true};
+            e.toggle();
+            clock.advance(0.2);
+            ASSERT_TRUE(e.releasingLid());
+            break;
+        }
+        controller.reset();
+        for (const auto& answer : answers)
+            answer->finish(true);
+        clock.advance(2);
+        settle();
+    }
+}

@@ -249,6 +249,29 @@ protected:
     std::unique_ptr<ControlPanelModel> model;
 };
 
+TEST_F(ControlPanel, AHiddenPanelIsToldNothingUntilItShowsAndThenOnce)
+{
+    ControlPanelModel& p = panel();
+    preferences.setLength(SessionLength::hour1);
+    p.toggle();
+    settle();
+    QSignalSpy changes(&p, &ControlPanelModel::changed);
+    p.setShown(false);
+    clock.advance(10); // five ticks
+    EXPECT_EQ(changes.count(), 0) << "no binding reads again while nothing shows";
+    EXPECT_TRUE(p.tileDetail().startsWith(u("Залишилось "))) << "what is read is still current";
+    p.setShown(true);
+    EXPECT_EQ(changes.count(), 1) << "caught up once when shown";
+    p.setShown(true);
+    EXPECT_EQ(changes.count(), 1);
+    clock.advance(2);
+    EXPECT_GE(changes.count(), 2) << "follows the engine again";
+    const auto seen = changes.count();
+    p.setShown(false);
+    p.setShown(true);
+    EXPECT_EQ(changes.count(), seen) << "nothing missed, nothing told";
+}
+
 TEST_F(ControlPanel, FollowsTheEngine)
 {
     ControlPanelModel& p = panel();

@@ -8,6 +8,7 @@
 #include "power/SleepService.h"
 #include "support/Await.h"
 #include "support/Clock.h"
+#include "support/Lifetime.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -121,8 +122,11 @@ public:
             QMetaObject::invokeMethod(QCoreApplication::instance(), [once, value] { once->finish(value); },
                                       Qt::QueuedConnection);
         }
+        const Lifetime::Token alive = lifetime_.token();
         Once<bool>::Awaiter answer{once};
         const bool ok = co_await answer;
+        if (!alive)
+            co_return false;
         if (ok) {
             isHolding = disabled;
             if (onSwitched)
@@ -138,6 +142,9 @@ public:
     }
     bool holding() const override { return isHolding; }
     void setOnInterrupted(std::function<void()> callback) override { interrupted = std::move(callback); }
+
+private:
+    Lifetime lifetime_;
 };
 
 class FakeAssertion final : public Assertion {
@@ -158,10 +165,13 @@ public:
             co_return std::nullopt;
         bool granted = !refuse;
         if (manual) {
+            const Lifetime::Token alive = lifetime_.token();
             auto once = std::make_shared<Once<bool>>();
             pending.push_back(once);
             Once<bool>::Awaiter answer{once};
             granted = co_await answer;
+            if (!alive)
+                co_return AssertionError{"Tavlin.Assertion", 7};
         }
         if (!granted)
             co_return AssertionError{"Tavlin.Assertion", 7};
@@ -188,6 +198,8 @@ public:
     void setOnChanged(std::function<void()> callback) override { changed = std::move(callback); }
 
 private:
+    Lifetime lifetime_;
+
     void take()
     {
         if (held)

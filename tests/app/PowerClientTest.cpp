@@ -128,6 +128,25 @@ QCoro::Task<> recordOwns(PowerClient& client, Call& out)
     ++out.answers;
 }
 
+TEST_F(PowerClientStandIn, AClientGoneWhileARequestWaitsAnswersItWithoutTouchingTheClient)
+{
+    for (const bool question : {false, true}) { // a switch, and the question whose masks they are
+        auto doomed = std::make_unique<PowerClient>(daemon.path(), clock, getuid());
+        Call call;
+        if (question)
+            call.task = recordOwns(*doomed, call);
+        else
+            ask(*doomed, true, call);
+        ASSERT_TRUE(waitUntil([&] { return daemon.requests.size() == 1; }));
+        doomed.reset(); // its end fails the waiting request, which resumes a turn later
+        ASSERT_TRUE(waitUntil([&] { return call.answers == 1; }));
+        EXPECT_EQ(call.result, false);
+        clock.advance(6);
+        EXPECT_EQ(call.answers, 1) << "the time-out finds nothing";
+        daemon.requests.clear();
+    }
+}
+
 TEST_F(PowerClientStandIn, AskingWhoseMasksTheyAreLeavesNothingOpen)
 {
     for (const bool answer : {true, false}) {

@@ -335,6 +335,85 @@ TEST(ServiceManager, Enable)
     }
 }
 
+namespace {
+
+// An administrator prompt that stays open until the test answers it.
+class WaitingAdmin final : public AdminRunner {
+public:
+    std::shared_ptr<Once<bool>> prompt;
+    QCoro::Task<std::optional<ServiceFailure>> run(AdminAction) override
+    {
+        prompt = std::make_shared<Once<bool>>();
+        Once<bool>::Awaiter answered{prompt};
+        co_await answered;
+        co_return std::nullopt;
+    }
+};
+
+AdminRunner& admin0()
+{
+    static WaitingAdmin unused;
+    return unused;
+}
+
+bool until(const std::function<bool()>& condition)
+{
+    QElapsedTimer watchdog;
+    watchdog.start();
+    while (!condition() && watchdog.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    return condition();
+}
+
+} // namespace
+
+TEST(ServiceManager, AManagerGoneDuringThePasswordPromptIsNotResumedInto)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a registrable copy carries root-owned units";
+    Tools tools;
+    tools.carryUnits();
+    tools.state("disabled");
+    WaitingAdmin admin;
+    auto manager = std::make_unique<ServiceManager>(tools.environment(), admin);
+    await(manager->reload());
+    ASSERT_EQ(manager->state(), ServiceControl::State::notRegistered);
+    std::optional<std::optional<ServiceFailure>> result;
+    auto enabling = tavlin::testing::detail::keep(manager->enable(), result);
+    ASSERT_TRUE(until([&] { return admin.prompt != nullptr; }));
+    manager.reset();
+    admin.prompt->finish(true);
+    EXPECT_TRUE(until([&] { return result.has_value(); })) << "the task ends";
+}
+
+TEST(ServiceManager, AWatchingManagerReadsAgainOnlyWhenTheUnitDirectoriesChange)
+{
+    Tools tools;
+    tools.state("disabled");
+    const QString calls = tools.dir.path("calls");
+    ServiceManager::Environment env = tools.environment();
+    env.systemctl = tools.dir.script("counting-systemctl",
+                                     "echo x >> '" + calls + "'\nexec '" + tools.systemctl + "' \"$@\"\n");
+    env.watchUnits = true;
+    QDir().mkpath(tools.root + "/etc/systemd/system");
+    const auto count = [&] { return tools.dir.read("calls").count('x'); };
+    ServiceManager manager(env, admin0());
+    await(manager.reload()); // joins the first read
+    ASSERT_EQ(count(), 1);
+    ASSERT_EQ(manager.state(), ServiceControl::State::unavailable);
+    for (int tick = 0; tick < 5; ++tick) {
+        manager.refresh();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(count(), 1) << "nothing changed: nothing is asked";
+
+    // Enabling links the socket below /etc.
+    tools.state("enabled");
+    QDir().mkpath(tools.root + "/etc/systemd/system/sockets.target.wants");
+    EXPECT_TRUE(until([&] { return manager.state() == ServiceControl::State::enabled; })) << "without a refresh";
+    EXPECT_GE(count(), 2);
+}
+
 TEST(AdminScript, Outcomes)
 {
     Translations::install("uk");

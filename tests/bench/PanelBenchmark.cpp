@@ -44,11 +44,20 @@ struct Running {
     }
 };
 
+// Two seconds of virtual time, outside the measurement: the stand-in clock runs the main loop
+// to its end after every 50 ms step (2 ms a call), which the program's real timer never does.
+void moveOn(benchmark::State& state, Running& run)
+{
+    state.PauseTiming();
+    run.clock.advance(2, 2000);
+    state.ResumeTiming();
+}
+
 void TickAlone(benchmark::State& state)
 {
     Running run;
     for (auto _ : state) {
-        run.clock.advance(2);
+        moveOn(state, run);
         run.engine->tick();
     }
 }
@@ -78,7 +87,7 @@ void ModelAndMainWindow(benchmark::State& state)
     QQmlEngine views;
     MainWindowController window(views, panel, run.preferences.store());
     for (auto _ : state) {
-        run.clock.advance(2);
+        moveOn(state, run);
         run.engine->tick(); // publishes `now` and the remaining time: every binding reads again
     }
     state.counters["ticks"] = run.engine->ticks();

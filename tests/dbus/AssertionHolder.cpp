@@ -2,6 +2,7 @@
 // the tests can see the locks end with the process.
 
 #include "desktop/PowerAssertion.h"
+#include "support/QtClock.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -14,10 +15,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     tavlin::PowerAssertion system(tavlin::PowerAssertion::Type::preventUserIdleSystemSleep,
                                   tavlin::PowerAssertion::systemReason(), QDBusConnection::systemBus(),
-                                  QDBusConnection::sessionBus());
+                                  QDBusConnection::sessionBus(), tavlin::QtClock::shared());
     tavlin::PowerAssertion display(tavlin::PowerAssertion::Type::preventUserIdleDisplaySleep,
                                    tavlin::PowerAssertion::displayReason(), QDBusConnection::systemBus(),
-                                   QDBusConnection::sessionBus());
+                                   QDBusConnection::sessionBus(), tavlin::QtClock::shared());
     system.set(true);
     display.set(true);
     // Held once every call has its answer.

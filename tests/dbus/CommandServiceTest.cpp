@@ -57,6 +57,27 @@ TEST_F(CommandServiceTest, AStartDuringAStopWaitsForItThenStarts)
     EXPECT_EQ(power->requests, (std::vector<bool>{true, false, true})) << "sleep given back before the new start";
 }
 
+TEST_F(CommandServiceTest, TheLaunchersStartTakesTheSameWaitAndItsStopEndsTheSession)
+{
+    engine();
+    power->giveBackSeconds = slowGiveBack;
+    preferences.setClosedLid(true);
+    service->startFromLauncher(QStringLiteral("2h"));
+    ASSERT_TRUE(until([&] { return engine().isActive() && engine().session()->lidApplied; }, &clock));
+
+    QDBusPendingCall stop = send(QStringLiteral("a"), QStringLiteral("Stop"));
+    ASSERT_TRUE(until([&] { return engine().busy(); }));
+    service->startFromLauncher(QStringLiteral("1h"));
+    service->startFromLauncher(QStringLiteral("1 week")); // not a length: nothing
+    clock.advance(slowGiveBack + 0.05, 10);
+    ASSERT_TRUE(until([&] { return stop.isFinished() && engine().isActive(); }, &clock));
+    EXPECT_EQ(engine().session()->history.endsAt, engine().session()->startedAt + 3600) << "started after the stop";
+
+    service->stopFromLauncher();
+    ASSERT_TRUE(until([&] { return !engine().isActive() && !engine().busy(); }, &clock));
+    EXPECT_EQ(engine().lastStop()->reason, StopReason::manual);
+}
+
 TEST_F(CommandServiceTest, AStopDuringAStartEndsTheSessionThatStarted)
 {
     engine();

@@ -1,3 +1,5 @@
+#include "AwaitTask.h"
+#include "EngineFakes.h"
 #include "PrivateBuses.h"
 
 #include "desktop/Notifier.h"
@@ -9,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDBusError>
 #include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 
@@ -16,6 +19,7 @@
 
 using namespace tavlin;
 using tavlin::testing::eventually;
+using tavlin::testing::FakeClock;
 using tavlin::testing::PrivateBuses;
 
 namespace {
@@ -91,6 +95,7 @@ protected:
     void startSessionServices() { ASSERT_TRUE(buses.startService({python, TAVLIN_INHIBIT_SERVICE}, "org.tavlin.Test", false)); }
 
     PrivateBuses buses;
+    FakeClock clock; // the time hold() waits for answers
 };
 
 const SessionLock gnome{"gnome", "Tavlin", "Tavlin: keeping the computer awake", 4};
@@ -106,7 +111,8 @@ TEST_F(DBusServices, SystemAssertionTakesEveryIdleLockOnceAndReleasesThem)
     startSessionServices();
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
-    PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system, session);
+    PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system,
+                             session, clock);
     EXPECT_EQ(QCoro::waitFor(assertion.hold()), std::nullopt);
     ASSERT_TRUE(eventually([&] { return assertion.callsInFlight() == 0; }));
     EXPECT_EQ(QCoro::waitFor(assertion.hold()), std::nullopt) << "a second hold takes nothing";
@@ -126,7 +132,8 @@ TEST_F(DBusServices, DisplayAssertionUsesTheScreenSaver)
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
     {
-        PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system, session);
+        PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
+                           session, clock);
         int changes = 0;
         display.setOnChanged([&] { ++changes; });
         display.set(true);
@@ -142,7 +149,8 @@ TEST_F(DBusServices, HoldFailsOnlyWhenNoLockAtAllCouldBeTaken)
 {
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
-    PowerAssertion nothing(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system, session);
+    PowerAssertion nothing(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system,
+                             session, clock);
     const auto error = QCoro::waitFor(nothing.hold());
     ASSERT_TRUE(error);
     EXPECT_EQ(error->domain, "Tavlin.Assertion");
@@ -162,7 +170,8 @@ TEST_F(DBusServices, AScreenSaverThatAppearsLaterIsUsedAtOnce)
 {
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
-    PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system, session);
+    PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
+                           session, clock);
     int changes = 0;
     display.setOnChanged([&] { ++changes; });
     EXPECT_FALSE(display.set(true));
@@ -186,50 +195,146 @@ uint hungCount(QDBusConnection bus, const char* method)
 
 } // namespace
 
-TEST_F(DBusServices, AHungScreenSaverCostsNothingAndIsAskedAgainOnlyOnceItsCallEnded)
+TEST_F(DBusServices, AHungScreenSaverCostsNothingAndIsAskedOnceAtATime)
 {
     ASSERT_TRUE(buses.startService({python, TAVLIN_HUNG_SERVICE}, "org.tavlin.Hung", false));
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
     PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
-                           session, 300);
+                           session, clock);
     int changes = 0;
     display.setOnChanged([&] { ++changes; });
 
-    EXPECT_FALSE(display.set(true));
-    EXPECT_EQ(display.callsInFlight(), 1) << "the call is under way when set() returns";
+    std::optional<std::optional<AssertionError>> held;
+    auto waiting = tavlin::testing::detail::keep(display.hold(), held);
+    EXPECT_EQ(display.callsInFlight(), 1) << "the call is under way when hold() suspends";
+    clock.advance(1.9);
+    EXPECT_FALSE(held) << "answers are waited for two seconds";
+    clock.advance(0.2);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(*held) << "nothing answered in time";
+    EXPECT_EQ((*held)->code, int(QDBusError::NoReply));
+    EXPECT_EQ(display.callsInFlight(), 1) << "the call itself goes on";
+
     for (int tick = 0; tick < 5; ++tick) {
         EXPECT_FALSE(display.set(true));
-        QCoreApplication::processEvents();
+        clock.advance(2.0);
     }
     // Our queries travel on the same connection, so they come after every call sent before.
     EXPECT_EQ(hungCount(session, "Calls"), 1u) << "one call in flight, however often it is wanted";
 
-    ASSERT_TRUE(eventually([&] { return display.callsInFlight() == 0; })) << "the call's time-out ends it";
-    EXPECT_FALSE(display.isHeld());
-    display.set(true);
-    EXPECT_EQ(hungCount(session, "Calls"), 2u) << "asked again on a later tick";
-    ASSERT_TRUE(eventually([&] { return display.callsInFlight() == 0; }));
-
-    // A slow answer that comes within the time-out is used, and told.
-    PowerAssertion patient(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
-                           session, 20000);
-    patient.setOnChanged([&] { ++changes; });
-    EXPECT_FALSE(patient.set(true));
-    EXPECT_EQ(hungCount(session, "Calls"), 3u);
+    // Its answer, however late, is the held lock.
     QDBusMessage answer = QDBusMessage::createMethodCall("org.tavlin.Hung", "/org/tavlin/Hung", "org.tavlin.Hung", "Answer");
     ASSERT_EQ(session.call(answer).type(), QDBusMessage::ReplyMessage);
-    ASSERT_TRUE(eventually([&] { return patient.isHeld(); }));
+    ASSERT_TRUE(eventually([&] { return display.isHeld(); }));
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(display.isHeld()) << "an answer after the time-out is not taken";
-    EXPECT_FALSE(patient.set(false));
+    EXPECT_FALSE(display.set(false));
     EXPECT_TRUE(eventually([&] { return hungCount(session, "Released") == 1; }));
+}
 
-    PowerAssertion another(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
-                           session, 200);
-    const auto error = QCoro::waitFor(another.hold());
-    ASSERT_TRUE(error) << "nothing answered within the time-out";
-    EXPECT_EQ(error->code, int(QDBusError::NoReply));
+namespace {
+
+std::pair<uint, uint> askedAndAnswered(QDBusConnection bus)
+{
+    const QDBusMessage reply =
+        bus.call(QDBusMessage::createMethodCall("org.tavlin.Test", "/org/tavlin/Test", "org.tavlin.Test", "Counts"));
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {9999, 9999};
+    return {reply.arguments().value(0).toUInt(), reply.arguments().value(1).toUInt()};
+}
+
+} // namespace
+
+TEST_F(DBusServices, AnAnswerAfterTheWaitIsHandedBackWhenNoLongerWantedAndKeptWhenWanted)
+{
+    // A screen saver that answers three real seconds late, past hold()'s two.
+    ASSERT_TRUE(buses.startService({python, TAVLIN_INHIBIT_SERVICE, "--delay", "3"}, "org.tavlin.Test", false));
+    QDBusConnection system = buses.system();
+    QDBusConnection session = buses.session();
+    {
+        PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
+                               session, clock);
+        int changes = 0;
+        display.setOnChanged([&] { ++changes; });
+        std::optional<std::optional<AssertionError>> held;
+        auto waiting = tavlin::testing::detail::keep(display.hold(), held);
+        clock.advance(2.1);
+        ASSERT_TRUE(held);
+        EXPECT_TRUE(*held) << "not held within the wait";
+        // Five ticks that want it, then a stop.
+        for (int tick = 0; tick < 5; ++tick) {
+            display.set(true);
+            clock.advance(2.0);
+        }
+        EXPECT_FALSE(display.set(false));
+        ASSERT_TRUE(eventually([&] { return askedAndAnswered(session).second == 1; })) << "the late answer came";
+        EXPECT_TRUE(eventually([&] { return sessionLocks(session).empty(); })) << "its cookie went straight back";
+        EXPECT_EQ(askedAndAnswered(session).first, 1u) << "asked once";
+        EXPECT_FALSE(display.isHeld());
+        EXPECT_EQ(changes, 0);
+    }
+    {
+        PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
+                               session, clock);
+        int changes = 0;
+        display.setOnChanged([&] { ++changes; });
+        EXPECT_FALSE(display.set(true));
+        // Still wanted on every tick when the answer comes.
+        ASSERT_TRUE(eventually([&] {
+            display.set(true);
+            clock.advance(0.1);
+            return display.isHeld();
+        }));
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(sessionLocks(session), std::vector<SessionLock>{screenSaver});
+        EXPECT_EQ(askedAndAnswered(session), std::make_pair(2u, 2u));
+    }
+    EXPECT_TRUE(eventually([&] { return sessionLocks(session).empty(); })) << "released when destroyed";
+}
+
+TEST_F(DBusServices, ARestartedScreenSaverIsAskedAgainAndAGoneOneHoldsNothing)
+{
+    startSessionServices();
+    QDBusConnection system = buses.system();
+    QDBusConnection session = buses.session();
+    PowerAssertion display(PowerAssertion::Type::preventUserIdleDisplaySleep, "Tavlin: keeping the display on", system,
+                           session, clock);
+    int changes = 0;
+    display.setOnChanged([&] { ++changes; });
+    const auto tick = [&] {
+        display.set(true);
+        clock.advance(2.0);
+    };
+    display.set(true);
+    ASSERT_TRUE(eventually([&] { return display.isHeld(); }));
+    const auto owner = [&] { return session.interface()->serviceOwner("org.freedesktop.ScreenSaver").value(); };
+    const QString first = owner();
+
+    // A new process takes the name over, with none of the old one's cookies.
+    ASSERT_TRUE(buses.startService({python, TAVLIN_INHIBIT_SERVICE, "--replace"}, "org.tavlin.Test", false));
+    ASSERT_TRUE(eventually([&] { return owner() != first && !owner().isEmpty(); }));
+    ASSERT_TRUE(eventually([&] {
+        tick();
+        return display.isHeld() && sessionLocks(session) == std::vector<SessionLock>{screenSaver};
+    })) << "the new owner holds the lock";
+
+    // Then the service goes.
+    ASSERT_TRUE(buses.stopService("org.tavlin.Test", false));
+    ASSERT_TRUE(eventually([&] { return !display.isHeld(); })) << "gone with its service";
+    // A call that was under way as the name changed hands ends (and is tried once more).
+    ASSERT_TRUE(eventually([&] { return display.callsInFlight() == 0; }));
+    for (int round = 0; round < 3; ++round) {
+        tick();
+        EXPECT_FALSE(display.isHeld());
+        EXPECT_EQ(display.callsInFlight(), 0) << "nobody to ask";
+    }
+    startSessionServices();
+    ASSERT_TRUE(eventually([&] {
+        tick();
+        return display.isHeld();
+    })) << "back with its service";
+    EXPECT_EQ(sessionLocks(session), std::vector<SessionLock>{screenSaver});
+    EXPECT_GE(changes, 3) << "told when it went and when it came back";
 }
 
 TEST_F(DBusServices, HoldAnswersWithTheFirstLockAndHandsBackLateOnesNoLongerWanted)
@@ -239,7 +344,7 @@ TEST_F(DBusServices, HoldAnswersWithTheFirstLockAndHandsBackLateOnesNoLongerWant
     QDBusConnection system = buses.system();
     QDBusConnection session = buses.session();
     PowerAssertion assertion(PowerAssertion::Type::preventUserIdleSystemSleep, "Tavlin: keeping the computer awake", system,
-                             session, 20000);
+                             session, clock);
     EXPECT_EQ(QCoro::waitFor(assertion.hold()), std::nullopt) << "logind answered";
     EXPECT_TRUE(assertion.isHeld());
     EXPECT_EQ(assertion.callsInFlight(), 2) << "GNOME's and PowerManagement's calls are still under way";

@@ -88,7 +88,8 @@ namespace tavlin::testing {
 
 bool PrivateBuses::stopService(const QString& busName, bool onSystemBus)
 {
-    for (std::size_t i = 0; i < serviceNames_.size(); ++i) {
+    // The latest started for the name is the one that owns it now.
+    for (std::size_t i = serviceNames_.size(); i-- > 0;) {
         if (serviceNames_[i] != busName)
             continue;
         services_[i]->kill();

@@ -26,7 +26,7 @@ public:
 
     // Starts a service (dbusmock or a script of ours) and waits until `busName` is on its bus.
     bool startService(const QStringList& arguments, const QString& busName, bool onSystemBus);
-    // Ends the service started for `busName` and waits until the name is gone.
+    // Ends the latest service started for `busName` and waits until the name is gone.
     bool stopService(const QString& busName, bool onSystemBus);
 
     // The environment a child process needs to find both buses.

@@ -476,3 +476,24 @@ TEST_F(Panes, AboutVersionUpdatesSiteAndReset)
     EXPECT_TRUE(preferences.stopOnOverheat());
     EXPECT_EQ(language.override(), "en") << "the language override stays";
 }
+
+TEST_F(Panes, APaneGoneDuringThePasswordPromptIsNotResumedInto)
+{
+    service.legacy = true;
+    PermissionsPaneModel::Dependencies d;
+    d.service = &service;
+    d.admin = &pending;
+    d.loginItem = &loginItem;
+    d.notifier = &notifier;
+    d.engine = &engine();
+    d.clock = &clock;
+    auto pane = std::make_unique<PermissionsPaneModel>(std::move(d));
+    pane->removeLegacy();
+    settle();
+    ASSERT_NE(pending.prompt, nullptr) << "the prompt is up";
+    const int refreshes = service.refreshes;
+    pane.reset();
+    pending.prompt->finish(std::nullopt);
+    settle();
+    EXPECT_EQ(service.refreshes, refreshes) << "nothing more is done for a pane that is gone";
+}

@@ -4,6 +4,9 @@
 //     an XEmbed tray (trayer); exec to the main window mapped;
 //   - resident and proportional memory after the idle time at login with no window, after the
 //     panel was opened and closed, and after the main window was opened and closed;
+//   - at rest (no session) at login with no window, and after the main window was opened and
+//     closed: the main thread's wake-ups (its voluntary context switches) a second, and the
+//     process's CPU time per 30 s, each thread named;
 //   - CPU time and wake-ups (voluntary context switches of all threads) over the session time
 //     with a session running.
 #include "ApplicationBus.h"
@@ -68,6 +71,56 @@ std::pair<long, long> activity(qint64 pid, std::map<QString, long>* each = nullp
     return {ticks, switches};
 }
 
+// CPU time in nanoseconds the scheduler counted for one thread.
+long long cpuNs(qint64 pid, const QString& task)
+{
+    QFile f(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(task));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    return f.readAll().split(' ').value(0).toLongLong();
+}
+
+struct Rest {
+    std::map<QString, std::pair<long, long long>> threads; // name tid -> switches, CPU ns
+};
+
+Rest restSample(qint64 pid)
+{
+    Rest r;
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    {
+        const QString status = QStringLiteral("/proc/%1/task/%2/status").arg(pid).arg(task);
+        const QString name = (task == QString::number(pid) ? QStringLiteral("main") : field(status, "Name")) + QLatin1Char(' ') + task;
+        r.threads[name] = {field(status, "voluntary_ctxt_switches").toLong(), cpuNs(pid, task)};
+    }
+    return r;
+}
+
+void pause(int seconds);
+
+// Wake-ups of the main thread and CPU of the whole process while nothing happens.
+void rest(const char* when, qint64 pid, int seconds)
+{
+    const Rest before = restSample(pid);
+    pause(seconds);
+    const Rest after = restSample(pid);
+    double mainRate = 0;
+    long long cpu = 0;
+    for (const auto& [thread, values] : after.threads) {
+        const auto found = before.threads.find(thread);
+        const long switches = values.first - (found != before.threads.end() ? found->second.first : 0);
+        const long long ns = values.second - (found != before.threads.end() ? found->second.second : 0);
+        cpu += ns;
+        const double rate = static_cast<double>(switches) / seconds;
+        if (thread.startsWith(QLatin1String("main ")))
+            mainRate = rate;
+        std::printf("    %-48s %.2f wake-ups/s, %.2f ms CPU per 30 s\n", qPrintable(thread), rate,
+                    static_cast<double>(ns) / 1e6 * 30.0 / seconds);
+    }
+    std::printf("%-52s main thread %.2f wake-ups/s, %.2f ms CPU per 30 s\n", when, mainRate,
+                static_cast<double>(cpu) / 1e6 * 30.0 / seconds);
+}
+
 void pause(int seconds)
 {
     eventually([] { return false; }, seconds * 1000);
@@ -93,8 +146,9 @@ int main(int argc, char** argv)
         QProcess& tavlin = desktop.launch({QStringLiteral("--launched-at-login")});
         eventually([&] { return !watcher.items.isEmpty(); });
         std::printf("%-52s %lld ms\n", "exec to StatusNotifierItem registered", static_cast<long long>(clock.elapsed()));
-        pause(idle);
-        memory(qPrintable(QStringLiteral("at login, no window, after %1 s").arg(idle)), tavlin.processId());
+        pause(5);
+        rest(qPrintable(QStringLiteral("at rest at login, no window, over %1 s").arg(idle)), tavlin.processId(), idle);
+        memory(qPrintable(QStringLiteral("at login, no window, after %1 s").arg(idle + 5)), tavlin.processId());
 
         const QString item = watcher.items.value(0);
         watcher.call(item, QStringLiteral("Activate"), QPoint(1200, 10));
@@ -111,8 +165,10 @@ int main(int argc, char** argv)
         pause(1);
         desktop.closeWindow(desktop.visibleWindows(QStringLiteral("^Tavlin$")).value(0));
         eventually([&] { return desktop.visibleWindows(QStringLiteral("^Tavlin$")).isEmpty(); });
-        pause(3);
+        pause(5);
         memory("after the main window too was opened and closed", tavlin.processId());
+        rest(qPrintable(QStringLiteral("at rest after the window was closed, over %1 s").arg(idle)), tavlin.processId(),
+             idle);
     }
     {
         Desktop desktop;
