@@ -14,6 +14,7 @@ packages=(
     at-spi2-core python3-pyatspi xdotool imagemagick libqt6svg6 qt6-svg-dev x11-utils trayer
     systemd-container pkexec polkitd lintian appstream desktop-file-utils dpkg-dev devscripts iproute2
     gnome-shell gnome-shell-extension-appindicator xfce4-panel xfwm4 sway waybar grim xwayland qt6-wayland
+    plasma-workspace kwin-x11 plasma-desktop-data
     libdbusmenu-tools libglib2.0-bin gir1.2-gtk-3.0 hicolor-icon-theme
 )
 

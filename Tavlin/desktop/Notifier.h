@@ -38,6 +38,8 @@ public:
     void request();
     // The desktop's own notification settings, where it has them and their program is installed.
     bool opensSystemSettings() const { return settings_.has_value(); }
+    // A question to the server is under way (it ends with its answer or its time-out).
+    bool asking() const { return asking_; }
     void openSystemSettings();
     void post(const QString& title, const QString& body) override;
 

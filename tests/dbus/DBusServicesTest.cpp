@@ -450,6 +450,9 @@ TEST_F(DBusServices, AHungNotificationServerIsAskedOnceAtATime)
     EXPECT_EQ(notifier.state(), Notifier::State::unavailable);
     // Once the question timed out, the next refresh asks again (the polls above asked for that).
     EXPECT_TRUE(eventually([&] { return hungCount(session, "Calls") == 2u; }));
+    // That one times out as well, and nothing asked for a third.
+    EXPECT_TRUE(eventually([&] { return !notifier.asking(); }));
+    EXPECT_EQ(hungCount(session, "Calls"), 2u);
 }
 
 TEST_F(DBusServices, SleepAndWakeFromLogind)

@@ -1,7 +1,7 @@
 """The real tavlin in a real tray host: the item registers, the resting paw stands out from the
 bar, single clicks open the panel by the icon every time, and the right click's menu quits.
 
-    host_test.py gnome-x11 | xfce | sway
+    host_test.py gnome-x11 | gnome-wayland | xfce | plasma | sway
 
 Run as root, it starts itself again as an unprivileged user (the hosts refuse root). Prints the
 host's figures; TAVLIN_HOSTS_SHOTS names a folder for the screenshots.

@@ -17,6 +17,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
+from wcag import contrast as contrast_ratio  # noqa: E402
+
 USER = "tavlin-hosts"  # the hosts refuse root: everything runs as this system user
 TIMEOUT = 30.0  # how long a host may take for one step on a loaded 2-core machine
 
@@ -121,17 +124,6 @@ def _distance(a, b):
     return max(abs(a[i] - b[i]) for i in range(3))
 
 
-def _luminance(colour):
-    def channel(c):
-        c /= 255.0
-        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
-    r, g, b = (channel(c) for c in colour)
-    return 0.2126 * r + 0.7152 * g + 0.0722 * b
-
-
-def contrast_ratio(a, b):
-    la, lb = sorted((_luminance(a), _luminance(b)), reverse=True)
-    return (la + 0.05) / (lb + 0.05)
 
 
 class Session:

@@ -3,6 +3,7 @@
 import glob
 import json
 import os
+import shutil
 import subprocess
 import time
 
@@ -335,4 +336,50 @@ class Sway(Session):
         return found
 
 
-HOSTS = {cls.name: cls for cls in (GnomeX11, GnomeWayland, Xfce, Sway)}
+class Plasma(X11Session):
+    """KDE Plasma 5.27 on Xvfb: plasmashell with one panel at the top, a spacer and the system
+    tray at its right end (`plasma-appletsrc`; the tray's own applets are left out, so that
+    only Tavlin's item comes), kwin_x11 without compositing, and kded5, whose module is the
+    StatusNotifierWatcher."""
+
+    name = "plasma"
+    raises_on_launch = True
+    bar_height = 30  # the panel's thickness in Breeze
+    menu_row_from_bottom = 16
+    menu_row_from_top = 16
+    click_opens_menu = False
+    activity_manager = "/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd"
+
+    def start(self):
+        self.env["DISPLAY"] = self.xvfb(WIDTH, HEIGHT)
+        self.env.update({"XDG_SESSION_TYPE": "x11", "XDG_CURRENT_DESKTOP": "KDE", "KDE_FULL_SESSION": "true",
+                         "KDE_SESSION_VERSION": "5", "LIBGL_ALWAYS_SOFTWARE": "1", "KWIN_COMPOSE": "N"})
+        # The services the shell starts through the bus (kglobalaccel) need the display: the
+        # bus was started before it.
+        keys = ("DISPLAY", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP", "KDE_FULL_SESSION", "KDE_SESSION_VERSION",
+                "LIBGL_ALWAYS_SOFTWARE")
+        self.call("--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus", "--method",
+                  "org.freedesktop.DBus.UpdateActivationEnvironment",
+                  "{%s}" % ", ".join("'%s': '%s'" % (k, self.env[k]) for k in keys))
+        shutil.copy(os.path.join(HERE, "plasma-appletsrc"),
+                    os.path.join(self.env["XDG_CONFIG_HOME"], "plasma-org.kde.plasma.desktop-appletsrc"))
+        self.wm = self.spawn(["kwin_x11", "--replace"], log="kwin_x11")
+        wait(lambda: "_NET_SUPPORTING_WM_CHECK(WINDOW)" in self.x("xprop", "-root", check=False),
+             what="kwin_x11")
+        # The shell does not load its panels without the activity manager.
+        self.spawn([self.activity_manager], log="kactivitymanagerd")
+        wait(lambda: self.bus_has("org.kde.ActivityManager"), what="kactivitymanagerd")
+        self.kded = self.spawn(["kded5"], log="kded5")
+        wait(lambda: self.kded.poll() is None and self.bus_has("org.kde.StatusNotifierWatcher"),
+             what="kded5's StatusNotifierWatcher", timeout=60)
+        self.shell = self.spawn(["plasmashell", "--no-respawn"], log="plasmashell")
+        wait(lambda: self.shell.poll() is None and self.bus_has("org.kde.StatusNotifierHost-%d" % self.shell.pid),
+             what="plasmashell's tray", timeout=60)
+        wait(lambda: not self.shot("settling").uniform(self.bar_area()), what="the panel", timeout=30)
+        self.settle()
+
+    def bar_area(self):
+        return (0, 0, WIDTH, self.bar_height)
+
+
+HOSTS = {cls.name: cls for cls in (GnomeX11, GnomeWayland, Xfce, Plasma, Sway)}

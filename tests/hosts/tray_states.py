@@ -2,7 +2,7 @@
 """Screenshots of the paw in each state on the real hosts, on a dark and a light bar, and of
 the right click's menu during a session: for looking at, not a test.
 
-    tray_states.py FOLDER [host ...]     hosts: xfce xfce-light gnome-x11 sway sway-light
+    tray_states.py FOLDER [host ...]     hosts: xfce xfce-light gnome-x11 plasma plasma-dark sway sway-light
 
 Run as root, it starts itself again as the unprivileged user (the hosts refuse root). Writes
 <host>-<state>.png (the bar's right end, magnified) and <host>-menu.png into FOLDER.
@@ -15,7 +15,7 @@ import time
 
 import hostlib
 from hostlib import Failure, wait
-from hosts import HOSTS, HERE, WIDTH, Sway, Xfce
+from hosts import HOSTS, HERE, WIDTH, Plasma, Sway, Xfce
 
 INHIBITORS = os.path.join(HERE, "..", "dbus", "inhibit_service.py")
 BASE = "[General]\nAppleLanguages=%s\n"
@@ -63,7 +63,21 @@ class SwayLight(Sway):
             names["HERE"] = HERE
 
 
-ALL = dict(HOSTS, **{"xfce-light": XfceLight, "sway-light": SwayLight})
+class PlasmaDark(Plasma):
+    name = "plasma-dark"
+
+    def start(self):
+        # Breeze Dark, as the user's look-and-feel settings write it.
+        config = self.env["XDG_CONFIG_HOME"]
+        with open(os.path.join(config, "plasmarc"), "w") as f:
+            f.write("[Theme]\nname=breeze-dark\n")
+        with open("/usr/share/color-schemes/BreezeDark.colors") as source, \
+                open(os.path.join(config, "kdeglobals"), "w") as f:
+            f.write(source.read() + "\n[General]\nColorScheme=BreezeDark\n")
+        Plasma.start(self)
+
+
+ALL = dict(HOSTS, **{"xfce-light": XfceLight, "plasma-dark": PlasmaDark, "sway-light": SwayLight})
 
 
 def item_property(session, name):
