@@ -140,7 +140,7 @@ TEST(AutostartEntry, OnUnlessTheDesktopSwitchedItOff)
     const Case cases[] = {
         {"[Desktop Entry]\nType=Application\nExec=tavlin\n", true},
         {"[Desktop Entry]\nExec=tavlin\nX-GNOME-Autostart-enabled=true\n", true},
-        {"[Desktop Entry]\nExec=tavlin\nHidden=true\n", false},               // KDE, Xfce, the spec
+        {"[Desktop Entry]\nExec=tavlin\nHidden=true\n", false},               // KDE, Xfce, the XDG autostart rule
         {"[Desktop Entry]\nExec=tavlin\nX-GNOME-Autostart-enabled=false\n", false}, // GNOME's switch
         {"[Desktop Entry]\nHidden=false\nX-GNOME-Autostart-enabled=true\n", true},
         {"[Desktop Entry]\nHidden = true\n", false},                            // space around '='
