@@ -465,15 +465,19 @@ class Desktop:
             try:
                 program = Program(self, process)
             except Failure:
-                if process.poll() is None:
+                program_exited = process.poll() is not None
+                if not program_exited:
                     process.kill()
                 process.wait()
                 with open(log) as f:
                     said = f.read()
                 sys.stderr.write(said)
-                # Under load the toolkit now and then fails to reach a display that answers; that
-                # says nothing about the program, which is started again.
-                if "could not connect to display" in said and attempt < 2:
+                # Under load the toolkit now and then fails to reach a display that answers, or
+                # the accessibility bus's registry never lists a program that runs; that says
+                # nothing about the program, which is started again (a real hang fails each time).
+                unseen = not said.strip() and not program_exited
+                if ("could not connect to display" in said or unseen) and attempt < 2:
+                    sys.stderr.write("(launch %d did not come up; started again)\n" % (attempt + 1))
                     continue
                 raise
             self.programs.append(program)
