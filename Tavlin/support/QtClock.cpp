@@ -26,8 +26,6 @@ public:
         const int id = startTimer(ms, Qt::PreciseTimer);
         if (id != 0)
             work_.emplace(id, std::move(work));
-        else
-            QTimer::singleShot(ms, Qt::PreciseTimer, this, std::move(work));
     }
 
 protected:
@@ -50,9 +48,8 @@ private:
 TimerHost* host()
 {
     // Owned by the application, so that it goes with it (and comes again with a new one).
-    // Touched on the application's thread only.
     static QPointer<TimerHost> shared;
-    if (!shared)
+    if (!shared && QCoreApplication::instance())
         shared = new TimerHost(QCoreApplication::instance());
     return shared;
 }
@@ -74,9 +71,9 @@ double QtClock::uptime() const
 void QtClock::after(double seconds, std::function<void()> work)
 {
     const int ms = seconds <= 0 ? 0 : static_cast<int>(std::lround(seconds * 1000.0));
-    QCoreApplication* app = QCoreApplication::instance();
-    if (app && app->thread() == QThread::currentThread())
-        host()->start(ms, std::move(work));
+    TimerHost* timers = host();
+    if (timers && timers->thread() == QThread::currentThread())
+        timers->start(ms, std::move(work));
     else
         QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), std::move(work));
 }
