@@ -72,11 +72,10 @@ bool SessionController::problemIs(std::initializer_list<Problem::Kind> kinds) co
 
 void SessionController::scheduleTick()
 {
-    // Repeats every 2 seconds for the life of the engine; the first comes 2 seconds in. The timer
-    // fires on the main loop already: the tick runs there, with no event posted to come back.
+    // Repeats every 2 seconds for the life of the engine; the first comes 2 seconds in.
     clock_.after(2.0, lifetime_.guard([this] {
         scheduleTick();
-        tick();
+        later([this] { tick(); });
     }));
 }
 
